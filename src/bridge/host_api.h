@@ -1,0 +1,4 @@
+// Placeholder until the host client lands.
+#pragma once
+
+class HostApi {};

@@ -1,0 +1,14 @@
+// The folder that holds the plug-in library: the base of the identity record's
+// directory and of the settings file's path. It is the folder of the module
+// that contains this code (Nerevo.dll, or a test program that links the code
+// in), never that of the host's executable.
+#pragma once
+
+#include "bridge/bytes.h"
+
+// Records the folder of the module `module` (an HMODULE) once, at attach.
+void RecordModuleFolder(void* module);
+
+// The recorded folder, without a trailing backslash; found from this code's
+// own module when nothing was recorded.
+const GbkText& ModuleFolder();

@@ -1,0 +1,3 @@
+#include "relogin/settings_window.h"
+
+void ShowSettingsWindow() {}

@@ -1,0 +1,153 @@
+// Nerevo.dll as the host sees it: the export table, the imports and the worker
+// lifecycle, loaded for real.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+// The twelve exports in ordinal order, as GBK bytes.
+const std::vector<std::string> kExports = {
+    "Init_Vora", "_菜单", "_禁用", "_启用", "_推送好友事件", "_推送好友消息",
+    "_推送临时消息", "_推送频道消息", "_推送群聊事件", "_推送群聊消息", "_推送自身事件", "_卸载",
+};
+
+const IMAGE_DATA_DIRECTORY& Directory(HMODULE module, int index) {
+  auto base = reinterpret_cast<const uint8_t*>(module);
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.DataDirectory[index];
+}
+
+class LoadedDll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dll_path_ = folder_.CopyDll();
+    module_ = LoadLibraryA(dll_path_.c_str());
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+  template <typename F>
+  F Export(const std::string& name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name.c_str())));
+  }
+
+  test::TempFolder folder_;
+  std::string dll_path_;
+  HMODULE module_ = nullptr;
+};
+
+TEST(Platform, AnsiCodePageIs936AndChineseFileNamesWork) {
+  EXPECT_EQ(GetACP(), 936u);
+  EXPECT_EQ(std::string("名称"), test::Bytes({0xC3, 0xFB, 0xB3, 0xC6}));
+  test::TempFolder folder;
+  const std::string path = folder.File("配置.ini");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, "60", 2, &written, nullptr);
+  CloseHandle(file);
+  file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[8] = {};
+  DWORD read = 0;
+  ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(std::string(buffer, read), "60");
+}
+
+TEST_F(LoadedDll, ExportsTwelveNamesAtOrdinalsOneToTwelve) {
+  const auto& dir = Directory(module_, IMAGE_DIRECTORY_ENTRY_EXPORT);
+  auto base = reinterpret_cast<const uint8_t*>(module_);
+  auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  EXPECT_STREQ(reinterpret_cast<const char*>(base + exports->Name), "Nerevo.dll");
+  EXPECT_EQ(exports->NumberOfNames, 12u);
+  EXPECT_EQ(exports->NumberOfFunctions, 12u);
+  EXPECT_EQ(exports->Base, 1u);
+  for (size_t i = 0; i < kExports.size(); ++i) {
+    FARPROC by_name = GetProcAddress(module_, kExports[i].c_str());
+    FARPROC by_ordinal = GetProcAddress(module_, MAKEINTRESOURCEA(i + 1));
+    EXPECT_NE(by_name, nullptr) << i + 1;
+    EXPECT_EQ(by_name, by_ordinal) << i + 1;
+  }
+  // No decorated or extra names.
+  auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    const std::string name = reinterpret_cast<const char*>(base + names[i]);
+    EXPECT_NE(std::find(kExports.begin(), kExports.end(), name), kExports.end()) << name;
+  }
+}
+
+TEST_F(LoadedDll, ImportsOnlySystemLibraries) {
+  const auto& dir = Directory(module_, IMAGE_DIRECTORY_ENTRY_IMPORT);
+  auto base = reinterpret_cast<const uint8_t*>(module_);
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  int count = 0;
+  for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    const std::string name = reinterpret_cast<const char*>(base + d->Name);
+    const std::string in_system = std::string(system) + "\\" + name;
+    EXPECT_NE(GetFileAttributesA(in_system.c_str()), INVALID_FILE_ATTRIBUTES) << name << " is not a system DLL";
+    EXPECT_EQ(name.find("lib"), std::string::npos) << name;
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+}
+
+TEST_F(LoadedDll, EnableStartsOneWorkerAndDisableOrUnloadEndIt) {
+  auto enable = Export<int32_t(__stdcall*)()>("_启用");
+  auto disable = Export<void(__stdcall*)()>("_禁用");
+  auto unload = Export<void(__stdcall*)()>("_卸载");
+  const int base = test::CountThreads();
+
+  disable();  // before any enable: nothing
+  unload();
+  EXPECT_EQ(test::CountThreads(), base);
+
+  EXPECT_EQ(enable(), 1);
+  EXPECT_EQ(test::CountThreads(), base + 1);
+  const DWORD start = GetTickCount();
+  disable();
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  EXPECT_EQ(test::CountThreads(), base);
+
+  EXPECT_EQ(enable(), 1);
+  EXPECT_EQ(enable(), 1);  // a second enable keeps the running worker
+  EXPECT_EQ(test::CountThreads(), base + 1);
+  disable();
+  EXPECT_EQ(test::CountThreads(), base);
+
+  EXPECT_EQ(enable(), 1);
+  unload();
+  EXPECT_EQ(test::CountThreads(), base);
+}
+
+TEST_F(LoadedDll, EventEntriesTakeNullAndNeverWriteTheHostText) {
+  const char* const hex = "00 01 02";
+  std::string host_text = hex;
+  for (size_t i = 4; i <= 10; ++i) {
+    auto push = Export<void(__stdcall*)(const char*)>(kExports[i]);
+    ASSERT_NE(push, nullptr);
+    push(nullptr);
+    push("");
+    push(host_text.c_str());
+  }
+  EXPECT_EQ(host_text, hex);
+}
+
+TEST(Lifecycle, UnloadWithoutInitReleasesCleanly) {
+  test::TempFolder folder;
+  const std::string path = folder.CopyDll();
+  for (int i = 0; i < 3; ++i) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Helpers shared by the test programs (header only): where Nerevo.dll and
+// hostsim.exe are, temporary folders, and probes of the process that work
+// under Wine (thread counts from a Toolhelp snapshot, committed private
+// memory from VirtualQuery).
+#pragma once
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+// The folder of the running test program: Nerevo.dll and hostsim.exe are built
+// beside it.
+inline std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string text(path);
+  return text.substr(0, text.find_last_of("\\/"));
+}
+
+inline std::string BuiltDllPath() { return ProgramFolder() + "\\Nerevo.dll"; }
+inline std::string HostsimPath() { return ProgramFolder() + "\\hostsim.exe"; }
+
+// A fresh, empty temporary folder, removed with everything in it at scope end.
+class TempFolder {
+ public:
+  TempFolder() {
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    static LONG counter = 0;
+    path_ = std::string(base) + "nerevo_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+            std::to_string(InterlockedIncrement(&counter));
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~TempFolder() { RemoveTree(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+  // Copies the built Nerevo.dll into this folder and returns the copy's path,
+  // so that its settings file lands here and not beside the build.
+  std::string CopyDll() const {
+    const std::string target = File("Nerevo.dll");
+    CopyFileA(BuiltDllPath().c_str(), target.c_str(), FALSE);
+    return target;
+  }
+
+ private:
+  static void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string full = dir + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(full);
+        } else {
+          DeleteFileA(full.c_str());
+        }
+      } while (FindNextFileA(h, &found));
+      FindClose(h);
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+
+  std::string path_;
+};
+
+// Number of threads of this process, from a Toolhelp snapshot.
+inline int CountThreads() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int n = 0;
+  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
+  }
+  CloseHandle(snap);
+  return n;
+}
+
+// Sum of the committed private regions of this process.
+inline uint64_t CommittedPrivateBytes() {
+  uint64_t total = 0;
+  MEMORY_BASIC_INFORMATION info;
+  for (uintptr_t address = 0; VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info) == sizeof info;) {
+    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+    const uintptr_t next = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+// Bytes from a list of byte values, for readable expected packets.
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+}  // namespace test

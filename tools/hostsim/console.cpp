@@ -1,0 +1,63 @@
+#include "console.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace hostsim {
+namespace {
+
+std::wstring Widen(std::string_view text, UINT code_page) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(n, L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide, UINT code_page) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(n, '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+  return text;
+}
+
+std::mutex g_print_mutex;  // plug-in threads and the simulator print at once
+const DWORD g_start = GetTickCount();
+
+}  // namespace
+
+std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Widen(utf8, CP_UTF8), 936); }
+std::string GbkToUtf8(std::string_view gbk) { return Narrow(Widen(gbk, 936), CP_UTF8); }
+
+unsigned long Elapsed() { return GetTickCount() - g_start; }
+
+void Print(std::string_view gbk) {
+  std::lock_guard lock(g_print_mutex);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(out, &mode)) {
+    const std::wstring wide = Widen(gbk, 936);
+    WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    const std::string utf8 = GbkToUtf8(gbk);
+    WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  }
+}
+
+void Line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vector<char> buffer(4096);
+  const int n = vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_end(args);
+  std::string text(buffer.data(), n < 0 ? 0 : std::min<size_t>(n, buffer.size() - 1));
+  text.push_back('\n');
+  Print(text);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,23 @@
+// Output of the host simulator. The plug-in speaks GBK; a Linux terminal reads
+// UTF-8. Print converts GBK text to UTF-16 for a console, UTF-8 otherwise.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hostsim {
+
+// Writes GBK text (code page 936) to standard output.
+void Print(std::string_view gbk);
+
+// printf-style formatting of GBK text, then Print; adds a line feed.
+void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Converts between UTF-8 (scenario files) and GBK (everything the plug-in sees).
+std::string Utf8ToGbk(std::string_view utf8);
+std::string GbkToUtf8(std::string_view gbk);
+
+// Milliseconds since the simulator started, for the timestamps of its lines.
+unsigned long Elapsed();
+
+}  // namespace hostsim

@@ -1,0 +1,59 @@
+#include "plugin_host.h"
+
+#include <windows.h>
+
+namespace hostsim {
+namespace {
+
+const char* const kPushKinds[7] = {"好友事件", "好友消息", "临时消息", "频道消息", "群聊事件", "群聊消息", "自身事件"};
+
+template <typename F>
+F Resolve(void* module, const std::string& name, std::string& error) {
+  FARPROC p = GetProcAddress(static_cast<HMODULE>(module), name.c_str());
+  if (!p) error += " " + name;
+  return reinterpret_cast<F>(reinterpret_cast<void*>(p));
+}
+
+}  // namespace
+
+PluginHost::PluginHost(const std::string& path) {
+  module_ = LoadLibraryA(path.c_str());
+  if (!module_) {
+    error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    return;
+  }
+  std::string missing;
+  init_ = Resolve<decltype(init_)>(module_, "Init_Vora", missing);
+  menu_ = Resolve<decltype(menu_)>(module_, "_菜单", missing);
+  disable_ = Resolve<decltype(disable_)>(module_, "_禁用", missing);
+  enable_ = Resolve<decltype(enable_)>(module_, "_启用", missing);
+  unload_ = Resolve<decltype(unload_)>(module_, "_卸载", missing);
+  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_, std::string("_推送") + kPushKinds[i], missing);
+  ok_ = missing.empty();
+  if (!ok_) error_ = "missing exports:" + missing;
+}
+
+PluginHost::~PluginHost() { Free(); }
+
+const char* PluginHost::Init(TableCallback callback) { return init_(reinterpret_cast<uint32_t>(callback)); }
+int32_t PluginHost::Enable() { return enable_(); }
+void PluginHost::Disable() { disable_(); }
+void PluginHost::Menu() { menu_(); }
+void PluginHost::Unload() { unload_(); }
+
+bool PluginHost::Push(const std::string& kind, const char* hex) {
+  for (int i = 0; i < 7; ++i) {
+    if (kind == kPushKinds[i]) {
+      reinterpret_cast<void(__stdcall*)(const char*)>(pushes_[i])(hex);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PluginHost::Free() {
+  if (module_) FreeLibrary(static_cast<HMODULE>(module_));
+  module_ = nullptr;
+}
+
+}  // namespace hostsim

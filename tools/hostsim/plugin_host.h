@@ -1,0 +1,47 @@
+// The host side of the plug-in boundary: loads a plug-in library by path,
+// resolves its twelve entry points by their GBK names and calls them the way
+// the host framework does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hostsim {
+
+class PluginHost {
+ public:
+  using TableCallback = const char* (*)();
+
+  // Loads the library at `path` (GBK). ok() tells whether it and all twelve
+  // exports were found.
+  explicit PluginHost(const std::string& path);
+  ~PluginHost();
+  PluginHost(const PluginHost&) = delete;
+  PluginHost& operator=(const PluginHost&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  const char* Init(TableCallback callback);
+  int32_t Enable();
+  void Disable();
+  void Menu();
+  void Unload();
+  // `kind` is the entry's name without the "_推送" prefix, e.g. "群聊事件".
+  bool Push(const std::string& kind, const char* hex);
+  // FreeLibrary; the host calls Unload first.
+  void Free();
+
+ private:
+  void* module_ = nullptr;
+  bool ok_ = false;
+  std::string error_;
+  const char*(__stdcall* init_)(uint32_t) = nullptr;
+  int32_t(__stdcall* enable_)() = nullptr;
+  void(__stdcall* disable_)() = nullptr;
+  void(__stdcall* menu_)() = nullptr;
+  void(__stdcall* unload_)() = nullptr;
+  void* pushes_[7] = {};
+};
+
+}  // namespace hostsim

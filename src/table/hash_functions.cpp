@@ -39,10 +39,58 @@ __attribute__((target("sse4.2"))) uint32_t Crc32cLong(uint64_t key) {
   return _mm_crc32_u32(crc, static_cast<uint32_t>(key >> 32));
 }
 
+namespace {
+
+inline bool HasZeroByte(uint32_t w) { return ((w - 0x01010101u) & ~w & 0x80808080u) != 0; }
+
+}  // namespace
+
+__attribute__((target("sse4.2"))) TextHash Crc32cText(const char* text, size_t size) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  uint32_t crc = 0;
+  size_t i = 0;
+  // Two words per step while neither holds a 0 byte, then one, then bytes.
+  for (; i + 8 <= size; i += 8) {
+    const uint32_t a = LoadWord(p + i), b = LoadWord(p + i + 4);
+    if (HasZeroByte(a) || HasZeroByte(b)) break;
+    crc = _mm_crc32_u32(_mm_crc32_u32(crc, a), b);
+  }
+  if (i + 4 <= size) {
+    const uint32_t a = LoadWord(p + i);
+    if (!HasZeroByte(a)) {
+      crc = _mm_crc32_u32(crc, a);
+      i += 4;
+    }
+  }
+  for (; i < size && p[i] != 0; ++i) crc = _mm_crc32_u8(crc, p[i]);
+  return {crc, static_cast<uint32_t>(i)};
+}
+
+// Four steps of h = h * 31 + byte at once: the same value, with one multiply
+// on the dependency chain per 4 bytes instead of four.
+inline uint32_t Multiply31Word(uint32_t h, const uint8_t* p) {
+  return h * 923521u + p[0] * 29791u + p[1] * 961u + p[2] * 31u + p[3];
+}
+
+TextHash Multiply31Text(const char* text, size_t size) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  uint32_t h = 0;
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    const uint32_t w = LoadWord(p + i);
+    if (HasZeroByte(w)) break;
+    h = Multiply31Word(h, p + i);
+  }
+  for (; i < size && p[i] != 0; ++i) h = h * 31u + p[i];
+  return {h, static_cast<uint32_t>(i)};
+}
+
 uint32_t Multiply31(const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   uint32_t h = 0;
-  for (size_t i = 0; i < size; ++i) h = h * 31u + p[i];
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) h = Multiply31Word(h, p + i);
+  for (; i < size; ++i) h = h * 31u + p[i];
   return h;
 }
 

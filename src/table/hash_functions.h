@@ -21,6 +21,16 @@ uint32_t Crc32cByte(uint32_t crc, uint8_t byte);
 uint32_t Crc32cLong(uint64_t key);
 
 uint32_t Multiply31(const void* data, size_t size);
+
+// The hash of the bytes of a text before its first 0 byte, reading no more
+// than size bytes, and their count. One pass where a length scan and a hash
+// would take two. (Eight bytes: returned in registers.)
+struct TextHash {
+  uint32_t hash;
+  uint32_t length;
+};
+TextHash Crc32cText(const char* text, size_t size);
+TextHash Multiply31Text(const char* text, size_t size);
 inline uint32_t Multiply31Byte(uint32_t h, uint8_t byte) { return h * 31u + byte; }
 uint32_t Multiply31Long(uint64_t key);
 
@@ -34,5 +44,28 @@ uint32_t TextLengthBytes(const char* text);
 // a time; the word form does without SSE2.
 bool BytesEqualSse2(const void* a, const void* b, size_t size);
 bool BytesEqualWords(const void* a, const void* b, size_t size);
+
+// The same comparison for runs shorter than 16 bytes (no 16-byte step
+// applies), inline for the short keys most lookups compare.
+inline bool BytesEqualShort(const uint8_t* a, const uint8_t* b, size_t size) {
+  if (size >= 8) {
+    uint64_t x, y;
+    __builtin_memcpy(&x, a, 8);
+    __builtin_memcpy(&y, b, 8);
+    if (x != y) return false;
+    a += 8, b += 8, size -= 8;
+  }
+  if (size >= 4) {
+    uint32_t x, y;
+    __builtin_memcpy(&x, a, 4);
+    __builtin_memcpy(&y, b, 4);
+    if (x != y) return false;
+    a += 4, b += 4, size -= 4;
+  }
+  for (; size > 0; ++a, ++b, --size) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
 
 }  // namespace table_hash

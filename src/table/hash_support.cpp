@@ -2,9 +2,13 @@
 
 #include "table/hash_functions.h"
 
+namespace hash_support_detail {
+HashSupport state;
+}
+
 namespace {
 
-HashSupport g_support;
+HashSupport& g_support = hash_support_detail::state;
 bool g_done = false;
 table_platform::ProcessorFeatures g_probed;
 

@@ -21,6 +21,12 @@ struct HashSupport {
 
 const HashSupport& InitHashSupport();
 
+namespace hash_support_detail {
+extern HashSupport state;
+}
+// The state once InitHashSupport has run, as it has for every set-up table.
+inline const HashSupport& ReadyHashSupport() { return hash_support_detail::state; }
+
 // For tests: run this process as if the processor had only the given
 // features (they cannot add what the processor lacks); tables set up
 // afterwards take their hash form from it. Restore puts the probed flags back.

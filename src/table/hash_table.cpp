@@ -110,7 +110,7 @@ TableKeyBytes TableCore::RunKey(const Table& t, const uint8_t* data, uint32_t le
   return key;
 }
 
-bool TableCore::PrepareKey(const Table& t, const TableKey& key, const uint32_t* length, TableKeyBytes& out) {
+bool TableCore::PrepareOtherKey(const Table& t, const TableKey& key, const uint32_t* length, TableKeyBytes& out) {
   out = TableKeyBytes();
   switch (t.key_kind_) {
     case table_kind::kInt32:
@@ -205,17 +205,7 @@ bool TableCore::Find(const Table& t, const TableKeyBytes& key, TableLookup& wher
   uint8_t* link = reinterpret_cast<uint8_t*>(&t.buckets_[where.bucket]);
   uint8_t* previous = nullptr;
   for (uint8_t* e = LoadRef(link); e; previous = e, link = e + table_entry::kNext, e = LoadRef(link)) {
-    if (Load32(e) != key.hash) continue;
-    bool match;
-    switch (t.key_kind_) {
-      case table_kind::kInt32: match = true; break;
-      case table_kind::kInt64: match = Load64(KeyPart(t, e)) == key.integer; break;
-      default: {
-        const uint8_t* part = KeyPart(t, e);
-        match = Load32(part) == key.length && HashTable::BytesEqual(part + 4, key.data, key.length);
-      }
-    }
-    if (match) {
+    if (Matches(t, e, key)) {
       where.link = link;
       where.entry = e;
       where.previous = previous;
@@ -614,7 +604,15 @@ TaggedValue HashTable::Get(const TableKey& key, bool& found) const {
   uint8_t* entry = TableCore::PrepareKey(*this, key, nullptr, k) ? TableCore::FindEntry(*this, k) : nullptr;
   found = entry != nullptr;
   if (!entry) return TaggedValue(value_tag_, 0);
-  return TableCore::ValueOf(*this, entry, false);
+  switch (value_kind_) {
+    case table_kind::kText:
+    case table_kind::kBytes:
+    case table_kind::kObject: return TableCore::ValueOf(*this, entry, false);
+    default: {
+      const uint8_t* slot = entry + table_entry::kValue;
+      return TaggedValue(value_tag_, value_width_ == 8 ? Load64(slot) : Load32(slot));
+    }
+  }
 }
 
 int HashTable::SetAt(const TableKey& key, const TableValue& value, int32_t position, bool keep_existing) {

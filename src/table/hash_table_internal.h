@@ -107,14 +107,48 @@ struct TableCore {
   static const uint8_t* ValueBlock(const uint8_t* entry) { return table_entry::LoadRef(entry + table_entry::kValue); }
 
   // Preparing arguments; false when the argument cannot be used with the table.
-  static bool PrepareKey(const Table& t, const TableKey& key, const uint32_t* length, TableKeyBytes& out);
+  static bool PrepareKey(const Table& t, const TableKey& key, const uint32_t* length, TableKeyBytes& out) {
+    // The common case inline: a text of known size for a text table, hashed
+    // and measured in one pass.
+    if (t.key_kind_ == table_kind::kText && key.kind() == table_kind::kText && !length && key.data() &&
+        key.size() <= table_entry::kLongestRun) {
+      const char* text = static_cast<const char*>(key.data());
+      const table_hash::TextHash h =
+          t.has_crc32c_ ? table_hash::Crc32cText(text, key.size()) : table_hash::Multiply31Text(text, key.size());
+      out.hash = h.hash;
+      out.length = h.length;
+      out.data = reinterpret_cast<const uint8_t*>(text);
+      out.integer = 0;
+      out.usable = out.length > 0;
+      return out.usable;
+    }
+    return PrepareOtherKey(t, key, length, out);
+  }
+  static bool PrepareOtherKey(const Table& t, const TableKey& key, const uint32_t* length, TableKeyBytes& out);
   static bool PrepareValue(const Table& t, const TableValue& value, const uint32_t* length, TableValueBytes& out);
   static TableKeyBytes RunKey(const Table& t, const uint8_t* data, uint32_t length);
 
   static bool Find(const Table& t, const TableKeyBytes& key, TableLookup& where);
+  static bool Matches(const Table& t, const uint8_t* entry, const TableKeyBytes& key) {
+    if (table_entry::Load32(entry) != key.hash) return false;
+    switch (t.key_kind_) {
+      case table_kind::kInt32: return true;
+      case table_kind::kInt64: return table_entry::Load64(KeyPart(t, entry)) == key.integer;
+      default: {
+        // Stored length first; the bytes only when hash and length agree.
+        const uint8_t* part = KeyPart(t, entry);
+        return table_entry::Load32(part) == key.length &&
+               (key.length < 16 ? table_hash::BytesEqualShort(part + 4, key.data, key.length)
+                                : ReadyHashSupport().bytes_equal(part + 4, key.data, key.length));
+      }
+    }
+  }
   static uint8_t* FindEntry(const Table& t, const TableKeyBytes& key) {
-    TableLookup where;
-    return Find(t, key, where) ? where.entry : nullptr;
+    if (!t.buckets_ || !key.usable) return nullptr;
+    for (uint8_t* e = t.buckets_[BucketOf(t, key.hash)]; e; e = Next(e)) {
+      if (Matches(t, e, key)) return e;
+    }
+    return nullptr;
   }
 
   // Insertion (the common path of Set, SetAt and Load). growth_limit caps the

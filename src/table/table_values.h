@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -175,11 +176,23 @@ class TableValue {
   TableObject object_ = nullptr;
 };
 
-// A value (or key) handed out by the table, with its tag.
+// A value (or key) handed out by the table, with its tag. Numbers live in the
+// object itself; a text or byte-buffer payload is a separate allocation made
+// only when there is one, so handing out a number costs no more than a copy
+// of a few words.
 class TaggedValue {
  public:
   TaggedValue() = default;
   TaggedValue(uint32_t tag, uint64_t bits) : tag_(tag), bits_(bits) {}
+  // A copy shares an object reference but never its ownership.
+  TaggedValue(const TaggedValue& other)
+      : tag_(other.tag_), bits_(other.bits_), payload_(other.payload_ ? new Payload(*other.payload_) : nullptr) {}
+  TaggedValue& operator=(const TaggedValue& other) {
+    if (this != &other) *this = TaggedValue(other);
+    return *this;
+  }
+  TaggedValue(TaggedValue&& other) noexcept = default;
+  TaggedValue& operator=(TaggedValue&& other) noexcept = default;
 
   uint32_t tag() const { return tag_; }
   // The raw slot bits: 4-byte kinds in the low half, the upper half 0.
@@ -201,9 +214,9 @@ class TaggedValue {
     return d;
   }
   // Text values and keys (tag 0x80000004); empty for an empty value.
-  const GbkText& text() const { return text_; }
+  const GbkText& text() const { return payload_ ? payload_->text : Empty().text; }
   // Byte-buffer values and keys (tag 0x80000005); empty for an empty value.
-  const ByteBuffer& bytes() const { return bytes_; }
+  const ByteBuffer& bytes() const { return payload_ ? payload_->bytes : Empty().bytes; }
   // Value kind 99: the object reference (none is null).
   TableObject object() const { return reinterpret_cast<TableObject>(static_cast<uintptr_t>(bits_)); }
   // True when the object is a clone the caller owns (and must release through
@@ -211,19 +224,33 @@ class TaggedValue {
   bool owns_object() const { return owns_object_; }
 
   // Used by the table to fill a result.
-  void SetText(GbkText text) { text_ = std::move(text); }
-  void SetBytes(ByteBuffer bytes) { bytes_ = std::move(bytes); }
+  void SetText(GbkText text) {
+    if (!payload_) payload_.reset(new Payload);
+    payload_->text = std::move(text);
+  }
+  void SetBytes(ByteBuffer bytes) {
+    if (!payload_) payload_.reset(new Payload);
+    payload_->bytes = std::move(bytes);
+  }
   void SetOwnedObject(TableObject object) {
     bits_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
     owns_object_ = object != nullptr;
   }
 
  private:
+  struct Payload {
+    GbkText text;
+    ByteBuffer bytes;
+  };
+  static const Payload& Empty() {
+    static const Payload empty;
+    return empty;
+  }
+
   uint32_t tag_ = value_tag::kInt32;
-  uint64_t bits_ = 0;
-  GbkText text_;
-  ByteBuffer bytes_;
   bool owns_object_ = false;
+  uint64_t bits_ = 0;
+  std::unique_ptr<Payload> payload_;
 };
 
 // The list variables of Keys, Values and FindKeysByValue.

@@ -2,6 +2,7 @@
 // byte-by-byte definition, and no read past a text ending at a page's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,24 @@ TEST(HashFunctions, CrcInstructionMatchesTheBitwiseDefinition) {
   }
 }
 
+TEST(HashFunctions, OnePassTextHashesEqualLengthThenHash) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 40, 'a');
+    for (char& c : text) c = static_cast<char>(random() % 6 == 0 ? 0 : 0x20 + random() % 0xD0);
+    const size_t zero = std::min(text.find('\0'), text.size());
+    for (size_t size : {text.size(), text.size() / 2, zero}) {
+      const size_t n = std::min(size, zero);
+      const table_hash::TextHash crc = table_hash::Crc32cText(text.c_str(), size);
+      EXPECT_EQ(crc.hash, table_test::ReferenceCrc32c(text.data(), n));
+      EXPECT_EQ(crc.length, n);
+      const table_hash::TextHash multiply = table_hash::Multiply31Text(text.c_str(), size);
+      EXPECT_EQ(multiply.hash, table_test::ReferenceMultiply31(text.data(), n));
+      ASSERT_EQ(multiply.length, n);
+    }
+  }
+}
+
 using TextLengthForm = uint32_t (*)(const char*);
 struct NamedTextLength {
   const char* name;
@@ -106,6 +125,10 @@ TEST(HashFunctions, EveryTextLengthFormCountsLikeTheByteLoop) {
 
 TEST(HashFunctions, TextLengthNeverReadsPastTheLastCommittedByte) {
   GuardedPage page;
+  const uint8_t zero = 0;
+  const uint8_t* last = page.End(&zero, 1);
+  ASSERT_FALSE(IsBadReadPtr(last, 1));
+  ASSERT_TRUE(IsBadReadPtr(last + 1, 1));  // the guard is really there
   std::string text(200, 'q');
   for (size_t length = 0; length < text.size(); ++length) {
     // The text's 0 byte is the last accessible byte.

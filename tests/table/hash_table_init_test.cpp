@@ -120,6 +120,7 @@ TEST(HashTableInit, SetUpTableAnswersNothingFound) {
   EXPECT_EQ(table.KeyType(), 0);
   EXPECT_EQ(table.FindKeyInText("abc"), -1);
   EXPECT_EQ(table.Allocate(16), nullptr);
+  EXPECT_FALSE(table.Serialize());
   TableList list{TaggedValue(0x80000301, 5)};
   EXPECT_EQ(table.Keys(list), 0);
   EXPECT_EQ(list.size(), 1u);  // never initialised: the variable is left alone

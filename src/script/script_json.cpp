@@ -193,11 +193,12 @@ bool ScriptJson::AddArrayItem(const GbkText& value, const GbkText& path, bool ra
   if (!p) return false;
   const std::wstring& target = p->statement;
   // A raw item is read before the member is touched, so a text that is not
-  // JSON changes nothing.
+  // JSON changes nothing. The statement ends in the array's length because
+  // the dialect's unshift returns nothing.
   const std::wstring statement = std::wstring(raw ? L"str_host = JSON.parse(str_host); " : L"") +
                                  L"if (Object.prototype.toString.call(" + target + L") != '[object Array]') { " +
                                  target + L" = new Array() } " + target + (at_start ? L".unshift(" : L".push(") +
-                                 kHandedText + L")";
+                                 kHandedText + L"); " + target + L".length";
   const bool ok = HandOver(value) && EvalLogical(statement);
   ClearHandOver();
   return ok;

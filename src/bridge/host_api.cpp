@@ -71,32 +71,16 @@ struct Arg {
   const ByteBuffer& bytes() const { return *static_cast<const ByteBuffer*>(ref); }
 };
 
-ByteBuffer BytesOf(const GbkText& text) { return ByteBuffer(text.begin(), text.end()); }
-
 void Append(PacketWriter& writer, Item item, const Arg& arg) {
   switch (item) {
     case Item::kI64: writer.WriteI64(arg.number); break;
     case Item::kI32: writer.WriteI32(static_cast<int32_t>(arg.number)); break;
-    case Item::kBool8: writer.WriteU8(arg.number ? 1 : 0); break;
-    case Item::kText32:
-      writer.WriteI32(static_cast<int32_t>(arg.text().size()));
-      writer.WriteBytes(BytesOf(arg.text()));
-      break;
-    case Item::kTextTail: writer.WriteBytes(BytesOf(arg.text())); break;
-    case Item::kBytes32:
-      writer.WriteI32(static_cast<int32_t>(arg.bytes().size()));
-      writer.WriteBytes(arg.bytes());
-      break;
-    case Item::kMemRef:
-      writer.WriteI32(static_cast<int32_t>(reinterpret_cast<uintptr_t>(arg.bytes().data())));
-      writer.WriteI32(static_cast<int32_t>(arg.bytes().size()));
-      break;
-    case Item::kI64List: {
-      const auto& ids = *static_cast<const std::vector<int64_t>*>(arg.ref);
-      writer.WriteI32(static_cast<int32_t>(ids.size()));
-      for (int64_t id : ids) writer.WriteI64(id);
-      break;
-    }
+    case Item::kBool8: writer.WriteBool8(arg.number != 0); break;
+    case Item::kText32: writer.WriteText32(arg.text()); break;
+    case Item::kTextTail: writer.WriteTextTail(arg.text()); break;
+    case Item::kBytes32: writer.WriteBytes32(arg.bytes()); break;
+    case Item::kMemRef: writer.WriteMemRef(arg.bytes()); break;
+    case Item::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
     case Item::kCollection: {
       const auto& entries = *static_cast<const std::vector<CollectionEntry>*>(arg.ref);
       writer.WriteI32(static_cast<int32_t>(entries.size()));
@@ -132,12 +116,6 @@ GbkText Exchange(const Args&... args) {
 
 // ---- replies -----------------------------------------------------------------
 
-GbkText TextOf(const ByteBuffer& bytes) {
-  size_t n = 0;
-  while (n < bytes.size() && bytes[n] != 0) ++n;
-  return GbkText(bytes.begin(), bytes.begin() + n);
-}
-
 // A fresh reader over the decoded reply.
 struct ReplyReader {
   PacketReader reader;
@@ -147,27 +125,22 @@ struct ReplyReader {
   }
 };
 
-GbkText ReadText32(PacketReader& r) {
-  const int32_t n = r.ReadI32();
-  return TextOf(r.ReadBytes(n));
-}
-
 void ReadEntry(PacketReader& r, Record, FriendEntry& e) {
   e.id = r.ReadI64();
-  e.text1 = ReadText32(r);
+  e.text1 = r.ReadText32();
 }
 
 void ReadEntry(PacketReader& r, Record, GroupEntry& e) {
   e.id = r.ReadI64();
-  e.text1 = ReadText32(r);
+  e.text1 = r.ReadText32();
   e.number1 = r.ReadI32();
 }
 
 void ReadEntry(PacketReader& r, Record layout, MemberEntry& e) {
   e.id = r.ReadI64();
-  e.text1 = ReadText32(r);
-  e.text2 = ReadText32(r);
-  e.text3 = ReadText32(r);
+  e.text1 = r.ReadText32();
+  e.text2 = r.ReadText32();
+  e.text3 = r.ReadText32();
   e.number1 = r.ReadI32();
   e.number2 = r.ReadI32();
   e.number3 = r.ReadI32();
@@ -176,18 +149,18 @@ void ReadEntry(PacketReader& r, Record layout, MemberEntry& e) {
 
 void ReadEntry(PacketReader& r, Record, FriendRequestEntry& e) {
   e.id = r.ReadI64();
-  e.text1 = ReadText32(r);
-  e.text2 = ReadText32(r);
+  e.text1 = r.ReadText32();
+  e.text2 = r.ReadText32();
   e.number1 = r.ReadI32();
 }
 
 void ReadEntry(PacketReader& r, Record, FeedEntry& e) {
   e.id = r.ReadI64();
-  e.text1 = ReadText32(r);
+  e.text1 = r.ReadText32();
   e.number1 = r.ReadI32();
-  e.text2 = ReadText32(r);
+  e.text2 = r.ReadText32();
   const int32_t n = r.ReadI32();
-  e.text3 = n != 0 ? TextOf(r.ReadBytes(n)) : GbkText("Unknown");
+  e.text3 = n != 0 ? PacketText(r.ReadBytes(n)) : GbkText("Unknown");
 }
 
 void ReadEntry(PacketReader& r, Record, int64_t& id) { id = r.ReadI64(); }
@@ -213,9 +186,9 @@ int32_t ReadList(const GbkText& reply, Record layout, std::vector<Entry>& out) {
   PacketReader& r = reply_reader.reader;
   int32_t count = r.ReadI32();
   if (count < 0) count = 0;
-  const int32_t remaining = r.Remaining() > 0 ? r.Remaining() : 0;
-  const int32_t backed = remaining / SmallestEntry(layout) + 1;
-  if (count > backed) count = backed;
+  const int64_t remaining = r.Remaining() > 0 ? r.Remaining() : 0;
+  const int64_t backed = remaining / SmallestEntry(layout) + 1;
+  if (count > backed) count = static_cast<int32_t>(backed);
   for (int32_t i = 0; i < count; ++i) {
     Entry entry{};
     ReadEntry(r, layout, entry);
@@ -264,9 +237,9 @@ auto Run(const Args&... args) {
     } else if constexpr (f.reply == Reply::kInt64) {
       return static_cast<int64_t>(r.ReadI64());
     } else if constexpr (f.reply == Reply::kText) {
-      return TextOf(r.ReadRest());
+      return PacketText(r.ReadRest());
     } else if constexpr (f.reply == Reply::kUpload) {
-      return r.ReadU8() != 0 ? TextOf(r.ReadRest()) : GbkText();
+      return r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText();
     } else {
       static_assert(Slot < 0, "this reply kind fills an output: use RunInto");
     }

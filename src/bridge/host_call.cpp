@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kInt32Tag = 0x80000301;
-
 const char* Signature() { return Plugin().signature.c_str(); }
 
 GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
@@ -19,9 +17,9 @@ GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
 
 uint32_t HostFunctionAddress(const GbkText& name) {
   bool found = false;
-  const HashTable::Value value = HostFunctionTable().Get(name, found);
-  if (value.tag != kInt32Tag) return 0;
-  return value.AsU32();
+  const TaggedValue value = HostFunctionTable().Get(name, found);
+  if (value.tag() != value_tag::kInt32) return 0;
+  return static_cast<uint32_t>(value.AsInt32());
 }
 
 GbkText InvokeHost(const GbkText& name, const ByteBuffer& packet) {

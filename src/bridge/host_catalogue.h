@@ -58,7 +58,7 @@ struct HostFunction {
   const char* name;  // GBK, exactly the host's key in its function table
   Items items;
   Reply reply;
-  Record record = Record::kNone;
+  Record record = Record::kNoRecord;
   Form form = Form::kPlain;
 };
 

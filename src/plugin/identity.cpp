@@ -7,12 +7,6 @@
 #include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 
-namespace {
-
-constexpr int kTextKind = 10;
-
-}  // namespace
-
 GbkText BuildIdentity(uint32_t callback_address) {
   PluginInfo& info = Plugin();
   info.name = "Nerevo";
@@ -23,7 +17,7 @@ GbkText BuildIdentity(uint32_t callback_address) {
   info.directory = ModuleFolder() + "\\data\\plugin\\" + info.name;
 
   HashTable identity;
-  identity.Init(kTextKind, kTextKind);
+  identity.Init(table_kind::kText, table_kind::kText);
   identity.Set("名称", info.name);
   identity.Set("作者", info.author);
   identity.Set("版本", info.version);
@@ -39,7 +33,7 @@ GbkText BuildIdentity(uint32_t callback_address) {
   // The host is called back while its own Init_Vora call is still running.
   FetchHostFunctionTable(callback_address);
 
-  return BytesToHexText(identity.Serialize());
+  return BytesToHexText(identity.Serialize().value_or(ByteBuffer()));
 }
 
 void FetchHostFunctionTable(uint32_t callback_address) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -152,9 +153,9 @@ std::vector<OfferedFunction> SimulatedHost::Functions() const {
 std::string SimulatedHost::TableTextLocked() const {
   if (table_overridden_) return table_text_;
   HashTable table;
-  table.Init(10, 3);
+  table.Init(table_kind::kText, table_kind::kInt32);
   for (const Function& f : functions_) table.Set(f.offer.name, static_cast<int32_t>(f.offer.address));
-  return BytesToHexText(table.Serialize());
+  return BytesToHexText(table.Serialize().value_or(ByteBuffer()));
 }
 
 std::string SimulatedHost::TableText() const {

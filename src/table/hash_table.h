@@ -148,7 +148,10 @@ class HashTable {
   bool NextValue(TaggedValue& value);
   // [39] Value kind 99: a clone of the stored object, or a new empty object
   // when the key is absent or holds none; the result is whether it was found.
+#pragma push_macro("GetObject")
+#undef GetObject
   bool GetObject(const TableKey& key, TableObject& object) const;
+#pragma pop_macro("GetObject")
   // [40] The handler is not owned; it must outlive its use by the table.
   void SetObjectHandler(ObjectHandler* handler);
   // [41] The 1-based byte position of the leftmost key occurring in text
@@ -170,6 +173,14 @@ class HashTable {
   void* Allocate(uint32_t size);
   // [47] PoolFree through the public face.
   void Free(void* block, uint32_t size);
+
+  // <windows.h> makes GetObject a macro for GetObjectA or GetObjectW; with
+  // these, calls read the same whether it was included or not.
+#pragma push_macro("GetObject")
+#undef GetObject
+  bool GetObjectA(const TableKey& key, TableObject& object) const { return GetObject(key, object); }
+  bool GetObjectW(const TableKey& key, TableObject& object) const { return GetObject(key, object); }
+#pragma pop_macro("GetObject")
 
  private:
   HashTable(const HashTable&) = default;

@@ -7,6 +7,7 @@
 
 #include "bridge/host_call.h"
 #include "host_fixture.h"
+#include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 #include "test_support.h"
 
@@ -358,6 +359,7 @@ TEST_F(HostApiTest, ATableWithoutUsableEntriesMakesNoCalls) {
   host_.SetDefaultReply(ScriptedReply::Text("01"));
   for (const char* table : {"", "00 11 22", "not hex"}) {
     host_.SetTableText(table);
+    HostFunctionTable().Release();  // as at load: no table yet
     Connect();
     EXPECT_FALSE(api_.BringOnline(999)) << table;
     EXPECT_EQ(api_.GetFrameworkAccounts(), "") << table;

@@ -121,11 +121,22 @@ TEST_F(Identity, LoadsTheHostTableFetchedDuringTheCall) {
   EXPECT_EQ(HostFunctionAddress("输出日志"), host_.Functions()[0].address);
 }
 
-TEST_F(Identity, ANullCallbackIsNotCalledAndLeavesNoFunctions) {
+// A text the table cannot load is refused before the table changes, so a
+// later handshake with a broken table keeps the functions of the earlier one.
+TEST_F(Identity, ABrokenTableOnALaterCallKeepsTheEarlierFunctions) {
   BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
-  ASSERT_NE(HostFunctionAddress("账号_上线"), 0u);
+  const uint32_t online = HostFunctionAddress("账号_上线");
+  ASSERT_NE(online, 0u);
+  for (const char* broken : {"", "zz", "2C 00 00 00"}) {
+    host_.SetTableText(broken);
+    ExpectIdentity(BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress()), ModuleFolder());
+    EXPECT_EQ(HostFunctionAddress("账号_上线"), online) << broken;
+  }
+}
+
+TEST_F(Identity, ANullCallbackIsNotCalled) {
   ExpectIdentity(BuildIdentity(0), ModuleFolder());
-  EXPECT_EQ(HostFunctionAddress("账号_上线"), 0u);
+  EXPECT_EQ(host_.TableRequests(), 0);
 }
 
 // ---- end to end: Nerevo.dll loaded by the test, which plays the host -------

@@ -6,8 +6,8 @@
 #include "bridge/host_api.h"
 
 #include <array>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #include "bridge/hex_text.h"
 #include "bridge/host_call.h"

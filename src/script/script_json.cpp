@@ -86,6 +86,9 @@ void ScriptJson::Init() {
   if (FAILED(CreateDispatchObject(L"MSScriptControl.ScriptControl", engine))) return;
   engine_ = std::move(engine);
   PutProperty(engine_.Get(), L"Language", Variant::Text(L"JavaScript"));
+  // The plug-in never shows anything: no message box from a script, and no
+  // "script is taking too long" prompt on the host's machine.
+  PutProperty(engine_.Get(), L"AllowUI", Variant::Bool(false));
   AddCode(AnsiToWide(kHelperScript));
   Variant ignored;
   Eval(L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')",

@@ -114,8 +114,9 @@ class HashTable {
   // may be null.
   bool EntryAt(int32_t position, TaggedValue* key, TaggedValue* value = nullptr) const;
   // [24] operation 0 add, 1 subtract, 2 multiply, 3 divide, in the stored kind
-  // (value kinds 2 to 6). Integers wrap; integer division by 0 is refused
-  // (false, value unchanged). Other operation codes change nothing.
+  // (value kinds 2 to 6). Integers wrap (the most negative value divided by
+  // -1 gives itself); integer division by 0 is refused (false, value
+  // unchanged). Other operation codes change nothing.
   bool Accumulate(const TableKey& key, const TableValue& operand, int32_t operation,
                   TaggedValue* result = nullptr);
   // [25]
@@ -163,8 +164,11 @@ class HashTable {
                             uint32_t* matched_length = nullptr) const;
   // [43] The binary form, or none (not initialised, value kind 99, no memory).
   std::optional<ByteBuffer> Serialize() const;
-  // [44] Replaces the table with the one in buffer. See hash_table_binary.cpp
-  // for what a damaged buffer gives.
+  // [44] Replaces the table with the one in buffer. False, leaving the table
+  // as it was, when the buffer is shorter than 44 bytes or than its total
+  // length field. Otherwise the table is initialised from the header and the
+  // entries are read without ever reading past the buffer: the first entry
+  // that does not fit ends the load with false, keeping the entries before it.
   bool Load(const ByteBuffer& buffer);
   bool Load(const uint8_t* data, size_t size);
   // [45] Forgets the storage without releasing it (see ShallowCopy).

@@ -137,6 +137,17 @@ TEST(HashFunctions, TextLengthNeverReadsPastTheLastCommittedByte) {
   }
 }
 
+TEST(HashFunctions, OnePassTextHashStaysInsideItsSize) {
+  GuardedPage page;
+  const std::string text(40, 'h');
+  for (size_t size = 0; size <= text.size(); ++size) {
+    // No 0 byte at all: the hash must stop at size, the last accessible byte.
+    const char* at = reinterpret_cast<const char*>(page.End(text.data(), size));
+    ASSERT_EQ(table_hash::Crc32cText(at, size).length, size);
+    ASSERT_EQ(table_hash::Multiply31Text(at, size).hash, table_test::ReferenceMultiply31(text.data(), size));
+  }
+}
+
 TEST(HashFunctions, TheChosenFormIsUsedByTextLength) {
   struct Case {
     bool sse2, avx2;
@@ -160,10 +171,16 @@ TEST(HashFunctions, BytesEqualFormsAgreeWithTheByteComparison) {
   for (size_t size = 1; size <= 100; ++size) {
     ASSERT_TRUE(table_hash::BytesEqualSse2(a.data() + 3, b.data() + 3, size));
     ASSERT_TRUE(table_hash::BytesEqualWords(a.data() + 3, b.data() + 3, size));
+    if (size < 16) {
+      ASSERT_TRUE(table_hash::BytesEqualShort(a.data() + 3, b.data() + 3, size));
+    }
     for (size_t differ = 0; differ < size; ++differ) {
       b[3 + differ] ^= 0x40;
       ASSERT_FALSE(table_hash::BytesEqualSse2(a.data() + 3, b.data() + 3, size)) << size << " " << differ;
       ASSERT_FALSE(table_hash::BytesEqualWords(a.data() + 3, b.data() + 3, size)) << size << " " << differ;
+      if (size < 16) {
+        ASSERT_FALSE(table_hash::BytesEqualShort(a.data() + 3, b.data() + 3, size)) << size;
+      }
       b[3 + differ] ^= 0x40;
     }
   }

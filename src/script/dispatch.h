@@ -1,0 +1,38 @@
+// Late-bound calls on COM objects through IDispatch.
+//
+// Every call looks its member up by name (GetIDsOfNames) and runs it with
+// Invoke; arguments are given in call order. Results come back as HRESULTs;
+// nothing throws. The exception details that Invoke fills are discarded.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "bridge/bytes.h"
+#include "script/com_ptr.h"
+#include "script/variant.h"
+
+// Creates the COM object registered under a ProgID (for example
+// "VBScript.RegExp") and asks it for IDispatch.
+HRESULT CreateDispatchObject(const wchar_t* prog_id, ComPtr<IDispatch>& object);
+
+HRESULT GetProperty(IDispatch* object, const wchar_t* name, Variant& value);
+// A property that takes an argument, such as a collection's "Item".
+HRESULT GetIndexedProperty(IDispatch* object, const wchar_t* name, const Variant& index, Variant& value);
+HRESULT PutProperty(IDispatch* object, const wchar_t* name, const Variant& value);
+HRESULT CallMethod(IDispatch* object, const wchar_t* name, std::initializer_list<const Variant*> args,
+                   Variant* result = nullptr);
+
+// The object a VT_DISPATCH value holds, as a new reference; empty otherwise.
+ComPtr<IDispatch> DispatchOf(const Variant& value);
+
+// A text value through the ANSI code page; anything that is not a text gives
+// the empty text.
+GbkText TextOf(const Variant& value);
+// A numeric or logical value as a double (true is -1); false for any other kind.
+bool NumberOf(const Variant& value, double& number);
+// A number cut toward zero and wrapped into 32 bits; NaN and infinities give 0.
+int32_t TruncateToInt32(double number);

@@ -1,0 +1,392 @@
+// Helper script of the JSON object, loaded into every engine by
+// ScriptJson::Init. The engine runs the legacy dialect: no built-in JSON, no
+// Array forEach/indexOf, String trim or Object.keys, and regular expressions
+// without sticky matching, so this script uses nothing newer than that.
+// Keep this file ASCII: other characters are written as \u escapes.
+//
+// Globals used by the object besides those defined here: the root variable,
+// str_Code (the backslash marker U+2400), str_reg (a global expression for the
+// marker) and str_all (the list filled by get__nodeValue).
+
+// The text the object hands over for one statement (a JSON text to read, or a
+// value to store). The object puts it in as a value through the engine's
+// global object, never as source text, and clears it again afterwards.
+var str_host = null;
+
+// Appends the texts, numbers and logical values among the members of
+// str_json, in enumeration order, to str_all; objects and arrays are descended
+// into when recursion is true. Everything else is skipped.
+function get__nodeValue(str_json, recursion) {
+  var k, v, kind;
+  for (k in str_json) {
+    v = str_json[k];
+    if (v == null) continue;
+    kind = Object.prototype.toString.call(v);
+    if (kind === '[object Object]' || kind === '[object Array]') {
+      if (recursion) get__nodeValue(v, recursion);
+    } else if (kind === '[object String]' || kind === '[object Number]' || kind === '[object Boolean]') {
+      str_all.push(v);
+    }
+  }
+  return str_all;
+}
+
+// The length of c when c is an array, else 0.
+function get__count(c) {
+  return c != null && Object.prototype.toString.call(c) === '[object Array]' ? c.length : 0;
+}
+
+// The names of the members of a plain object in enumeration order, without
+// the members that hold functions, joined with CR LF; '' for anything else.
+function get__name_All(a) {
+  var names = [], k;
+  if (a == null || Object.prototype.toString.call(a) !== '[object Object]') return '';
+  for (k in a) {
+    if (typeof a[k] !== 'function') names.push(k);
+  }
+  return names.join('\r\n');
+}
+
+// Merges source into target and returns target. An array target gets the
+// items of source appended. Otherwise every member k of source (inherited
+// enumerable ones included) is looked at by what target[k] holds: a text, a
+// number, a logical value, null or nothing takes source[k]; an object or an
+// array is merged into; a function is left alone.
+function get__extend(target, source) {
+  var k, i, kind;
+  if (source == null) return target;
+  if (Object.prototype.toString.call(target) === '[object Array]') {
+    for (i = 0; i < source.length; i++) target.push(source[i]);
+    return target;
+  }
+  for (k in source) {
+    kind = typeof target[k];
+    if (target[k] === null || kind === 'string' || kind === 'number' || kind === 'boolean' || kind === 'undefined') {
+      target[k] = source[k];
+    } else if (kind === 'object') {
+      target[k] = get__extend(target[k], source[k]);
+    }
+  }
+  return target;
+}
+
+// JSON reading and writing with the behaviour of ECMAScript 5, for engines
+// that lack it. Functions the engine already has are left in place.
+var JSON;
+if (!JSON) JSON = {};
+
+(function () {
+  var hasOwn = Object.prototype.hasOwnProperty;
+
+  function classOf(v) {
+    return Object.prototype.toString.call(v);
+  }
+
+  function pad(n, width) {
+    var s = String(n);
+    while (s.length < width) s = '0' + s;
+    return s;
+  }
+
+  // toJSON of dates: the UTC date and time, seconds precision; null for an
+  // invalid date. Of texts, numbers and logical values: the primitive value.
+  if (typeof Date.prototype.toJSON !== 'function') {
+    Date.prototype.toJSON = function (key) {
+      if (!isFinite(this.valueOf())) return null;
+      return pad(this.getUTCFullYear(), 4) + '-' + pad(this.getUTCMonth() + 1, 2) + '-' +
+          pad(this.getUTCDate(), 2) + 'T' + pad(this.getUTCHours(), 2) + ':' +
+          pad(this.getUTCMinutes(), 2) + ':' + pad(this.getUTCSeconds(), 2) + 'Z';
+    };
+  }
+  function primitiveValue(key) {
+    return this.valueOf();
+  }
+  if (typeof String.prototype.toJSON !== 'function') String.prototype.toJSON = primitiveValue;
+  if (typeof Number.prototype.toJSON !== 'function') Number.prototype.toJSON = primitiveValue;
+  if (typeof Boolean.prototype.toJSON !== 'function') Boolean.prototype.toJSON = primitiveValue;
+
+  // ---- writing ---------------------------------------------------------------
+
+  // Characters escaped in strings: the quote, the backslash, the controls and
+  // the invisible or line-breaking characters that texts must not carry raw.
+  var escaped = /[\\"\x00-\x1f\x7f-\x9f\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u200f\u2028-\u202f\u2060-\u206f\ufeff\ufff0-\uffff]/g;
+  var shortEscapes = {
+    '\b': '\\b', '\t': '\\t', '\n': '\\n', '\f': '\\f', '\r': '\\r', '"': '\\"', '\\': '\\\\'
+  };
+
+  function escapeChar(c) {
+    if (hasOwn.call(shortEscapes, c)) return shortEscapes[c];
+    return '\\u' + pad(c.charCodeAt(0).toString(16), 4);
+  }
+
+  function quote(s) {
+    return '"' + s.replace(escaped, escapeChar) + '"';
+  }
+
+  // The JSON text of holder[key], or undefined when it has none. `state` holds
+  // the replacer function or property list, the gap and the objects being
+  // written (to refuse cycles).
+  function write(key, holder, state, indent) {
+    var value = holder[key], kind;
+    if (value !== null && (typeof value === 'object' || typeof value === 'function') &&
+        typeof value.toJSON === 'function') {
+      value = value.toJSON(key);
+    }
+    if (state.replacer) value = state.replacer.call(holder, key, value);
+    if (value !== null && typeof value === 'object') {
+      kind = classOf(value);
+      if (kind === '[object Number]') value = Number(value);
+      else if (kind === '[object String]') value = String(value);
+      else if (kind === '[object Boolean]') value = value.valueOf();
+    }
+    if (value === null) return 'null';
+    switch (typeof value) {
+      case 'boolean':
+        return value ? 'true' : 'false';
+      case 'string':
+        return quote(value);
+      case 'number':
+        return isFinite(value) ? String(value) : 'null';
+      case 'object':
+        return classOf(value) === '[object Array]' ? writeArray(value, state, indent)
+                                                   : writeObject(value, state, indent);
+    }
+    return undefined;
+  }
+
+  function enter(value, state) {
+    for (var i = 0; i < state.stack.length; i++) {
+      if (state.stack[i] === value) throw new TypeError('JSON.stringify');
+    }
+    state.stack.push(value);
+  }
+
+  function writeObject(value, state, indent) {
+    var inner = indent + state.gap, keys = state.propertyList, parts = [], i, k, s;
+    enter(value, state);
+    if (!keys) {
+      keys = [];
+      for (k in value) {
+        if (hasOwn.call(value, k)) keys.push(k);
+      }
+    }
+    for (i = 0; i < keys.length; i++) {
+      s = write(keys[i], value, state, inner);
+      if (s !== undefined) parts.push(quote(keys[i]) + (state.gap ? ': ' : ':') + s);
+    }
+    state.stack.pop();
+    if (!parts.length) return '{}';
+    if (!state.gap) return '{' + parts.join(',') + '}';
+    return '{\n' + inner + parts.join(',\n' + inner) + '\n' + indent + '}';
+  }
+
+  function writeArray(value, state, indent) {
+    var inner = indent + state.gap, parts = [], i, s;
+    enter(value, state);
+    for (i = 0; i < value.length; i++) {
+      s = write(String(i), value, state, inner);
+      parts.push(s === undefined ? 'null' : s);
+    }
+    state.stack.pop();
+    if (!parts.length) return '[]';
+    if (!state.gap) return '[' + parts.join(',') + ']';
+    return '[\n' + inner + parts.join(',\n' + inner) + '\n' + indent + ']';
+  }
+
+  function propertyList(replacer) {
+    var list = [], i, j, item, name, kind, seen;
+    for (i = 0; i < replacer.length; i++) {
+      item = replacer[i];
+      name = undefined;
+      kind = item == null ? '' : classOf(item);
+      if (typeof item === 'string' || typeof item === 'number' ||
+          kind === '[object String]' || kind === '[object Number]') {
+        name = String(item);
+      }
+      if (name === undefined) continue;
+      seen = false;
+      for (j = 0; j < list.length; j++) {
+        if (list[j] === name) seen = true;
+      }
+      if (!seen) list.push(name);
+    }
+    return list;
+  }
+
+  function gapOf(space) {
+    var kind, n, gap = '';
+    if (space != null && typeof space === 'object') {
+      kind = classOf(space);
+      if (kind === '[object Number]') space = Number(space);
+      else if (kind === '[object String]') space = String(space);
+    }
+    if (typeof space === 'number') {
+      n = isFinite(space) ? (space < 0 ? Math.ceil(space) : Math.floor(space)) : (space > 0 ? 10 : 0);
+      if (n > 10) n = 10;
+      while (gap.length < n) gap += ' ';
+    } else if (typeof space === 'string') {
+      gap = space.slice(0, 10);
+    }
+    return gap;
+  }
+
+  if (typeof JSON.stringify !== 'function') {
+    JSON.stringify = function (value, replacer, space) {
+      var state = { replacer: null, propertyList: null, gap: gapOf(space), stack: [] };
+      var wrapper = {};
+      if (typeof replacer === 'function') {
+        state.replacer = replacer;
+      } else if (replacer != null && classOf(replacer) === '[object Array]') {
+        state.propertyList = propertyList(replacer);
+      }
+      wrapper[''] = value;
+      return write('', wrapper, state, '');
+    };
+  }
+
+  // ---- reading ---------------------------------------------------------------
+
+  // One token of JSON text per match. The last alternative takes any other
+  // single character, so a match always starts where the previous one ended
+  // (the legacy dialect cannot anchor a search there) and that character
+  // marks the text as not JSON. The groups: 1 whitespace, 2 punctuation,
+  // 3 a string, 4 a number, 5 a literal name, 6 anything else.
+  var token = /([\t\n\r ]+)|([,:\[\]{}])|("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")|(-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+\-]?[0-9]+)?)|(true|false|null)|([\s\S])/g;
+  var escapeSequence = /\\(?:u([0-9a-fA-F]{4})|([\s\S]))/g;
+  var unescapes = { '"': '"', '\\': '\\', '/': '/', b: '\b', f: '\f', n: '\n', r: '\r', t: '\t' };
+
+  // Nesting deeper than this is refused: the engine releases nested values
+  // recursively, and a few thousand levels overflow the thread's stack.
+  var maxDepth = 512;
+
+  function unescapeOne(all, hex, c) {
+    return hex ? String.fromCharCode(parseInt(hex, 16)) : unescapes[c];
+  }
+
+  function stringOf(tokenText) {
+    var body = tokenText.slice(1, tokenText.length - 1);
+    return body.indexOf('\\') < 0 ? body : body.replace(escapeSequence, unescapeOne);
+  }
+
+  function fail() {
+    throw new SyntaxError('JSON.parse');
+  }
+
+  // Applies the reviver bottom-up, as ECMAScript 5 describes.
+  function revive(holder, key, reviver) {
+    var value = holder[key], names = [], i, k, v;
+    if (value !== null && typeof value === 'object') {
+      if (classOf(value) === '[object Array]') {
+        for (i = 0; i < value.length; i++) names.push(String(i));
+      } else {
+        for (k in value) {
+          if (hasOwn.call(value, k)) names.push(k);
+        }
+      }
+      for (i = 0; i < names.length; i++) {
+        v = revive(value, names[i], reviver);
+        if (v === undefined) delete value[names[i]];
+        else value[names[i]] = v;
+      }
+    }
+    return reviver.call(holder, key, value);
+  }
+
+  if (typeof JSON.parse !== 'function') {
+    // Checks every token against the JSON grammar while it builds the value;
+    // nothing is handed out unless the whole text is JSON, and the text is
+    // never run as script.
+    JSON.parse = function (text, reviver) {
+      var source = String(text), length = source.length, m, t, v, opens, holder,
+          parents = [], parentKeys = [], parentIsArray = [],
+          container = null, inArray = false, key = null, result,
+          // What may come next: 1 a value; 2 a value or ']'; 3 a key or '}';
+          // 4 a key; 5 ':'; 6 ',' or the closing bracket; 7 nothing more.
+          expect = 1;
+      token.lastIndex = 0;
+      while (token.lastIndex < length) {
+        m = token.exec(source);
+        if (m[1]) continue;
+        opens = false;
+        if (m[2]) {
+          t = m[2];
+          if (t === ',') {
+            if (expect !== 6) fail();
+            expect = inArray ? 1 : 4;
+            continue;
+          }
+          if (t === ':') {
+            if (expect !== 5) fail();
+            expect = 1;
+            continue;
+          }
+          if (t === ']' || t === '}') {
+            if (container === null || inArray !== (t === ']')) fail();
+            if (expect !== 6 && expect !== (inArray ? 2 : 3)) fail();
+            container = parents.pop();
+            key = parentKeys.pop();
+            inArray = parentIsArray.pop();
+            expect = container === null ? 7 : 6;
+            continue;
+          }
+          if (expect !== 1 && expect !== 2) fail();
+          if (parents.length >= maxDepth) fail();
+          v = t === '[' ? [] : {};
+          opens = true;
+        } else if (m[3]) {
+          if (expect === 3 || expect === 4) {
+            key = stringOf(m[3]);
+            expect = 5;
+            continue;
+          }
+          if (expect !== 1 && expect !== 2) fail();
+          v = stringOf(m[3]);
+        } else if (m[4]) {
+          if (expect !== 1 && expect !== 2) fail();
+          // (The dialect's own text-to-number conversion turns 1.5e1 into
+          // NaN; parseFloat reads every number the token allows.)
+          v = parseFloat(m[4]);
+        } else if (m[5]) {
+          if (expect !== 1 && expect !== 2) fail();
+          v = m[5] === 'true' ? true : (m[5] === 'false' ? false : null);
+        } else {
+          fail();
+        }
+        if (container === null) result = v;
+        else if (inArray) container[container.length] = v;
+        else container[key] = v;
+        if (opens) {
+          parents.push(container);
+          parentKeys.push(key);
+          parentIsArray.push(inArray);
+          container = v;
+          inArray = t === '[';
+          key = null;
+          expect = inArray ? 2 : 3;
+        } else {
+          expect = container === null ? 7 : 6;
+        }
+      }
+      if (expect !== 7) fail();
+      if (typeof reviver === 'function') {
+        holder = {};
+        holder[''] = result;
+        return revive(holder, '', reviver);
+      }
+      return result;
+    };
+  }
+})();
+
+// Two methods on every object: its JSON text, and the value read from its text
+// as JSON. Being enumerable, they turn up in every enumeration of members.
+if (typeof Object.prototype.toJSONString !== 'function') {
+  Object.prototype.toJSONString = function (filter) {
+    return JSON.stringify(this, filter);
+  };
+}
+if (typeof Object.prototype.parseJSON !== 'function') {
+  Object.prototype.parseJSON = function (filter) {
+    return JSON.parse(this, filter);
+  };
+}

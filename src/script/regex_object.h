@@ -1,0 +1,65 @@
+// RegexObject: one regular expression run over one subject text, then
+// questions about the matches. The matching is done by the COM class
+// "VBScript.RegExp" (JavaScript-style patterns).
+//
+// Match and group numbers are 1-based. Texts cross to the class through the
+// ANSI code page (GBK in the host). Failures give empty results: false, 0, the
+// empty text; an object whose Create failed answers 0 and the empty text.
+//
+// Byte positions: the class counts positions in UTF-16 code units. When a
+// position is asked for, the match's (or group's) text is searched in the GBK
+// subject from byte offset FirstIndex - 1 (from 0 when FirstIndex is 0),
+// in whole characters and ignoring case when the expression does; the 0-based
+// byte offset found is reported, -2 when the text is not found. The search
+// starts at or before the true offset, so an earlier occurrence of the same
+// text can be reported.
+//
+// Threads and COM: an object belongs to the thread that created it; each
+// object (copies included) initialises COM for that thread once and
+// uninitialises it once when destroyed.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <cstdint>
+
+#include "bridge/bytes.h"
+#include "script/com_apartment.h"
+#include "script/com_ptr.h"
+#include "script/variant.h"
+
+class RegexObject {
+ public:
+  RegexObject();
+  ~RegexObject();
+  // A copy shares the expression and the matches (new counted references).
+  RegexObject(const RegexObject& other);
+  RegexObject& operator=(const RegexObject&) = delete;
+
+  // Runs `pattern` over `subject`, replacing the previous run. With
+  // `quote_marker`, every "#引号" in the pattern stands for a double quote. A
+  // dot never matches a line break. True when the run produced a match
+  // collection (also when nothing matched); false for a rejected pattern.
+  bool Create(const GbkText& pattern, const GbkText& subject, bool case_sensitive = false, bool multiline = true,
+              bool global = true, bool quote_marker = false);
+  GbkText GetPattern() const;
+  // The subject with the matches replaced ($1..$9 stand for the groups):
+  // every match when global, else the first.
+  GbkText Replace(const GbkText& replacement = {}) const;
+  int32_t GetMatchCount() const;
+  GbkText GetMatchText(int32_t n, int32_t* position = nullptr) const;
+  // Group g of match n; the empty text for a group that took no part.
+  GbkText GetSubMatchText(int32_t n, int32_t g, int32_t* position = nullptr) const;
+  // The number of groups of the first match; 0 when there is no match.
+  int32_t GetSubMatchCount() const;
+
+ private:
+  ComPtr<IDispatch> Match(int32_t n) const;
+  int32_t BytePosition(IDispatch* match, const GbkText& text) const;
+
+  ComApartment apartment_;  // declared first: outlives the COM references
+  ComPtr<IDispatch> expression_;
+  ComPtr<IDispatch> matches_;
+  Variant subject_;
+};

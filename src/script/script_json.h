@@ -1,0 +1,146 @@
+// ScriptJson: one JSON value kept alive inside a JavaScript engine (the
+// Windows script control) and read and written by path.
+//
+// The value lives in one global script variable, the root, named "da". Each
+// operation builds a short statement from fixed fragments, the root's name and
+// the caller's path, and has the engine evaluate it. Failures come back as
+// empty results (false, the empty text, 0, an empty list, type -1, an object
+// whose root is null); nothing throws.
+//
+// Paths: the empty path is the root; otherwise a chain of access steps such as
+// x, list[0].name or ['123'].附加信息 (see script_path.h). A path that is not
+// a chain is refused before anything is evaluated. A path is resolved to start
+// at the root: x becomes da.x, [0] becomes da[0], the empty path da; a path
+// that begins with the bytes "da" and names a value is used as it is.
+//
+// Texts from the caller never run as script: JSON texts and value texts are
+// put into the engine as string values, and paths must be chains.
+//
+// Backslash marker: SetText stores every backslash as U+2400, and every
+// operation that hands out a text (all but GetAllValues) turns the marker back
+// into a backslash, so such a backslash leaves the JSON writer bare.
+//
+// Texts cross to the engine through the ANSI code page (GBK in the host).
+//
+// Threads and COM: an object belongs to the thread that created it. Each
+// object (copies included) initialises COM for that thread once and
+// uninitialises it once when destroyed. Copies share the engine until one of
+// them parses again.
+//
+// Logical results of writing operations: the statement's value, where true,
+// false and numbers (non-zero) are what they are, texts and objects count as
+// true, null and undefined as false, and a failed statement as false.
+#pragma once
+
+#include <windows.h>  // before the class: GetObject is a macro there
+#include <oaidl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/bytes.h"
+#include "script/com_apartment.h"
+#include "script/com_ptr.h"
+
+class Variant;
+
+// The engine's report of the last error, as ScriptJson::Parse copies it.
+struct ScriptError {
+  int32_t Number = 0;
+  GbkText Source;
+  GbkText Description;
+  GbkText HelpFile;
+  int32_t HelpContext = 0;
+  GbkText Text;  // the source text of the failing line
+  int32_t Line = 0;
+  int32_t Column = 0;
+};
+
+// Type codes of ScriptJson::GetType (3 is never returned).
+enum ScriptJsonType : int32_t {
+  kJsonNull = 0,  // null or undefined, including a missing last member
+  kJsonLogical = 1,
+  kJsonNumber = 2,
+  kJsonObject = 4,
+  kJsonArray = 5,
+  kJsonText = 6,
+  kJsonOther = -1,  // a function, date, regular expression, or a failed path
+};
+
+class ScriptJson {
+ public:
+  // Root "da"; runs Init.
+  ScriptJson();
+  ~ScriptJson();
+  // A copy shares the engine (a new counted reference) and the root name.
+  ScriptJson(const ScriptJson& other);
+  ScriptJson(ScriptJson&& other) noexcept;
+  ScriptJson& operator=(ScriptJson other) noexcept;
+
+  // Creates a new engine (the old one is released): the script control with
+  // "JavaScript", the helper script, an empty root object, str_Code and
+  // str_reg. The engine stays empty when the control cannot be created.
+  void Init();
+  // Loads `json` into a fresh engine. True when the root then holds a value
+  // other than null. With `error`, the engine's error report is copied into
+  // it (0 and empty texts when there was none); without an engine, `error`
+  // is left alone.
+  bool Parse(const GbkText& json, ScriptError* error = nullptr);
+  bool Clear();
+  GbkText ToJson() const;
+  // Text mode stores `value` as a text; JSON mode reads `value` as JSON and
+  // merges it into an object at the path, or stores it there.
+  bool SetText(const GbkText& path = {}, const GbkText& value = {}, bool json_mode = false);
+  bool SetValue(const GbkText& path = {}, const GbkText& json = {});
+  // Rewrites `path` in place to start at the root (a refused path stays as it
+  // is) and tells whether it holds a value other than null or undefined.
+  bool ResolvePath(GbkText& path) const;
+  bool Exists(const GbkText& path = {}) const;
+  int32_t GetType(const GbkText& path = {}) const;
+  GbkText GetText(const GbkText& path = {}, bool json_form = false) const;
+  // Replaces `names` by the member names of the plain object at the path, in
+  // enumeration order, without function members; returns their number.
+  int32_t GetMemberNames(std::vector<GbkText>& names, const GbkText& path = {}) const;
+  int32_t GetMemberNames(const GbkText& path = {}) const;
+  int32_t GetCount(const GbkText& path = {}) const;
+  // A new object with its own engine holding a copy of the value at the path.
+  ScriptJson GetObject(const GbkText& path = {}) const;
+  bool AddArrayItem(const GbkText& value = {}, const GbkText& path = {}, bool raw = false, bool at_start = false);
+  ScriptJson GetArrayItem(int32_t index = 0, const GbkText& path = {}) const;
+  GbkText GetArrayItemText(int32_t index = 0, const GbkText& path = {}, bool json_form = false) const;
+  bool SetArrayItem(int32_t index = 0, const GbkText& path = {}, const GbkText& value = {}, bool raw = false);
+  // True when an item was removed.
+  bool RemoveArrayItem(int32_t index = 0, const GbkText& path = {});
+  bool DeleteMember(const GbkText& path = {});
+  bool SetNumber(const GbkText& path = {}, int64_t number = 0);
+  double GetNumber(const GbkText& path = {}) const;
+  GbkText GetJson(const GbkText& path = {}) const;
+  // A new counted reference to the engine; empty if there is none.
+  ComPtr<IDispatch> GetEngine() const;
+  // Replaces `values` by the texts, numbers and logical values among the
+  // members at the path (descending into objects and arrays when
+  // `recursive`); returns their number. Markers are not turned back here.
+  int32_t GetAllValues(std::vector<GbkText>& values, const GbkText& path = {}, bool recursive = false) const;
+  int32_t GetAllValues(const GbkText& path = {}, bool recursive = false) const;
+
+ private:
+  struct Resolved;
+  std::optional<Resolved> Resolve(const GbkText& path) const;
+
+  bool Eval(const std::wstring& statement, Variant& value) const;
+  bool EvalLogical(const std::wstring& statement) const;
+  GbkText EvalText(const std::wstring& statement) const;
+  double EvalNumber(const std::wstring& statement) const;
+  bool AddCode(const std::wstring& code) const;
+  // Puts `text` into the engine's str_host as a string value, or clears it.
+  bool HandOver(const GbkText& text) const;
+  void ClearHandOver() const;
+  void CopyError(ScriptError& error) const;
+  std::wstring Root() const;
+
+  ComApartment apartment_;  // declared first: outlives the engine
+  GbkText root_name_;
+  ComPtr<IDispatch> engine_;
+};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -85,6 +86,20 @@ inline int CountThreads() {
   }
   CloseHandle(snap);
   return n;
+}
+
+// Identifiers of the threads of this process, from a Toolhelp snapshot.
+inline std::vector<DWORD> ThreadIds() {
+  std::vector<DWORD> ids;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return ids;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
+  }
+  CloseHandle(snap);
+  return ids;
 }
 
 // Sum of the committed private regions of this process.

@@ -1,9 +1,61 @@
 #include "events/event_intake.h"
 
-void HandleFriendEventPush(const GbkText&) {}
-void HandleFriendMessagePush(const GbkText&) {}
-void HandleTempMessagePush(const GbkText&) {}
+#include "events/event_decoders.h"
+
+namespace {
+
+// The points of dispatch. The plug-in acts on no event yet: each code the host
+// sends is told apart here and then, like every other value, falls through to
+// the record's release.
+
+void DispatchGroupEvent(const GroupEvent& event) {
+  switch (event.eventType) {
+    case 3000: case 3001: case 3002: case 3014: case 3003: case 3004: case 3005: case 3006:
+    case 3007: case 3008: case 3010: case 3011: case 3012: case 3013: case 3015:
+    default:
+      break;
+  }
+}
+
+void DispatchFriendEvent(const FriendEvent& event) {
+  switch (event.eventType) {
+    case 2000: case 2005: case 2001: case 2002: case 2003: case 2004:
+    default:
+      break;
+  }
+}
+
+void DispatchSelfEvent(const SelfEvent& event) {
+  switch (event.eventType) {
+    case 0: case 1:
+    default:
+      break;
+  }
+}
+
+void DispatchTempMessage(const TempMessageEvent& event) {
+  switch (event.inner.kind) {
+    case 2:
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+// Each record lives only for its handler and is released on return.
+
+void HandleFriendEventPush(const GbkText& hex) { DispatchFriendEvent(DecodeFriendEvent(hex)); }
+
+void HandleFriendMessagePush(const GbkText& hex) { (void)DecodeFriendMessage(hex); }
+
+void HandleTempMessagePush(const GbkText& hex) { DispatchTempMessage(DecodeTempMessage(hex)); }
+
+// Channel messages are not decoded.
 void HandleChannelMessagePush(const GbkText&) {}
-void HandleGroupEventPush(const GbkText&) {}
-void HandleGroupMessagePush(const GbkText&) {}
-void HandleSelfEventPush(const GbkText&) {}
+
+void HandleGroupEventPush(const GbkText& hex) { DispatchGroupEvent(DecodeGroupEvent(hex)); }
+
+void HandleGroupMessagePush(const GbkText& hex) { (void)DecodeGroupMessage(hex); }
+
+void HandleSelfEventPush(const GbkText& hex) { DispatchSelfEvent(DecodeSelfEvent(hex)); }

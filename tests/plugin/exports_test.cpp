@@ -127,6 +127,26 @@ TEST_F(LoadedDll, EnableStartsOneWorkerAndDisableOrUnloadEndIt) {
   EXPECT_EQ(test::CountThreads(), base);
 }
 
+TEST_F(LoadedDll, WorkerEndsWithExitCodeAllOnes) {
+  auto enable = Export<int32_t(__stdcall*)()>("_启用");
+  auto disable = Export<void(__stdcall*)()>("_禁用");
+  const std::vector<DWORD> before = test::ThreadIds();
+  enable();
+  HANDLE worker = nullptr;
+  for (DWORD id : test::ThreadIds()) {
+    if (std::find(before.begin(), before.end(), id) == before.end()) {
+      worker = OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id);
+    }
+  }
+  ASSERT_NE(worker, nullptr);
+  disable();
+  EXPECT_EQ(WaitForSingleObject(worker, 0), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(worker, &code);
+  EXPECT_EQ(code, 0xFFFFFFFFu);
+  CloseHandle(worker);
+}
+
 TEST_F(LoadedDll, EventEntriesTakeNullAndNeverWriteTheHostText) {
   const char* const hex = "00 01 02";
   std::string host_text = hex;

@@ -1,0 +1,442 @@
+// Every HostApi method is one line: its catalogue slot, its arguments in
+// packet order and, for the reply kinds that fill something, the output. The
+// templates below check at compile time that the arguments fit the slot's
+// packet items and the output fits its reply kind, then hand everything to one
+// shared procedure (Exchange) and one reader per reply kind.
+#include "bridge/host_api.h"
+
+#include <array>
+#include <type_traits>
+
+#include "bridge/hex_text.h"
+#include "bridge/host_call.h"
+#include "bridge/host_catalogue.h"
+#include "bridge/packet_reader.h"
+#include "bridge/packet_writer.h"
+
+namespace {
+
+// ---- arguments ---------------------------------------------------------------
+
+// The C++ type each packet item is given as.
+enum class ArgType : uint8_t { kInt64, kInt32, kBool, kText, kBytes, kIdList, kCollection };
+
+constexpr ArgType ArgTypeOf(Item item) {
+  switch (item) {
+    case Item::kI64: return ArgType::kInt64;
+    case Item::kI32: return ArgType::kInt32;
+    case Item::kBool8: return ArgType::kBool;
+    case Item::kText32:
+    case Item::kTextTail: return ArgType::kText;
+    case Item::kBytes32:
+    case Item::kMemRef: return ArgType::kBytes;
+    case Item::kI64List: return ArgType::kIdList;
+    case Item::kCollection: return ArgType::kCollection;
+  }
+  return ArgType::kInt64;
+}
+
+template <typename T> struct ArgTypeFor;
+template <> struct ArgTypeFor<int64_t> { static constexpr ArgType value = ArgType::kInt64; };
+template <> struct ArgTypeFor<int32_t> { static constexpr ArgType value = ArgType::kInt32; };
+template <> struct ArgTypeFor<bool> { static constexpr ArgType value = ArgType::kBool; };
+template <> struct ArgTypeFor<GbkText> { static constexpr ArgType value = ArgType::kText; };
+template <> struct ArgTypeFor<ByteBuffer> { static constexpr ArgType value = ArgType::kBytes; };
+template <> struct ArgTypeFor<std::vector<int64_t>> { static constexpr ArgType value = ArgType::kIdList; };
+template <> struct ArgTypeFor<std::vector<CollectionEntry>> { static constexpr ArgType value = ArgType::kCollection; };
+
+template <int Slot, typename... Args>
+constexpr bool ArgumentsFit() {
+  constexpr const Items& items = HostFunctionAt(Slot).items;
+  constexpr ArgType given[] = {ArgTypeFor<Args>::value..., ArgType::kInt64};  // one extra: never empty
+  if (static_cast<int>(sizeof...(Args)) != items.count) return false;
+  for (int i = 0; i < items.count; ++i) {
+    if (ArgTypeOf(items.item[i]) != given[i]) return false;
+  }
+  return true;
+}
+
+// One argument, type-erased; the packet item says how to read it.
+struct Arg {
+  int64_t number = 0;
+  const void* ref = nullptr;
+  Arg(int64_t v) : number(v) {}
+  Arg(int32_t v) : number(v) {}
+  Arg(bool v) : number(v ? 1 : 0) {}
+  Arg(const GbkText& v) : ref(&v) {}
+  Arg(const ByteBuffer& v) : ref(&v) {}
+  Arg(const std::vector<int64_t>& v) : ref(&v) {}
+  Arg(const std::vector<CollectionEntry>& v) : ref(&v) {}
+  const GbkText& text() const { return *static_cast<const GbkText*>(ref); }
+  const ByteBuffer& bytes() const { return *static_cast<const ByteBuffer*>(ref); }
+};
+
+void Append(PacketWriter& writer, Item item, const Arg& arg) {
+  switch (item) {
+    case Item::kI64: writer.WriteI64(arg.number); break;
+    case Item::kI32: writer.WriteI32(static_cast<int32_t>(arg.number)); break;
+    case Item::kBool8: writer.WriteBool8(arg.number != 0); break;
+    case Item::kText32: writer.WriteText32(arg.text()); break;
+    case Item::kTextTail: writer.WriteTextTail(arg.text()); break;
+    case Item::kBytes32: writer.WriteBytes32(arg.bytes()); break;
+    case Item::kMemRef: writer.WriteMemRef(arg.bytes()); break;
+    case Item::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
+    case Item::kCollection: {
+      const auto& entries = *static_cast<const std::vector<CollectionEntry>*>(arg.ref);
+      writer.WriteI32(static_cast<int32_t>(entries.size()));
+      for (const CollectionEntry& e : entries) {
+        writer.WriteI64(e.id);
+        // Whole units to hundredths, wrapping like the 32-bit item it fills.
+        writer.WriteI32(static_cast<int32_t>(static_cast<uint32_t>(e.amount) * 100u));
+      }
+      break;
+    }
+  }
+}
+
+// ---- the shared procedure ----------------------------------------------------
+
+// Builds the packet of `function` from `args` (one per item), calls the host
+// function and returns its reply text.
+GbkText Exchange(const HostFunction& function, const Arg* args) {
+  PacketWriter writer;
+  writer.Reset();
+  for (int i = 0; i < function.items.count; ++i) Append(writer, function.items.item[i], args[i]);
+  const ByteBuffer packet = writer.GetPacket();
+  return function.form == Form::kByAddress ? InvokeHostByAddress(function.name, packet)
+                                           : InvokeHost(function.name, packet);
+}
+
+template <int Slot, typename... Args>
+GbkText Exchange(const Args&... args) {
+  static_assert(ArgumentsFit<Slot, Args...>(), "the arguments do not fit the slot's packet items");
+  const std::array<Arg, sizeof...(Args) + 1> list = {Arg(args)..., Arg(int64_t{0})};
+  return Exchange(HostFunctionAt(Slot), list.data());
+}
+
+// ---- replies -----------------------------------------------------------------
+
+// A fresh reader over the decoded reply.
+struct ReplyReader {
+  PacketReader reader;
+  explicit ReplyReader(const GbkText& reply) {
+    const ByteBuffer bytes = HexTextToBytes(reply);
+    reader.Load(bytes);
+  }
+};
+
+void ReadEntry(PacketReader& r, Record, FriendEntry& e) {
+  e.id = r.ReadI64();
+  e.text1 = r.ReadText32();
+}
+
+void ReadEntry(PacketReader& r, Record, GroupEntry& e) {
+  e.id = r.ReadI64();
+  e.text1 = r.ReadText32();
+  e.number1 = r.ReadI32();
+}
+
+void ReadEntry(PacketReader& r, Record layout, MemberEntry& e) {
+  e.id = r.ReadI64();
+  e.text1 = r.ReadText32();
+  e.text2 = r.ReadText32();
+  e.text3 = r.ReadText32();
+  e.number1 = r.ReadI32();
+  e.number2 = r.ReadI32();
+  e.number3 = r.ReadI32();
+  (layout == Record::kMemberInfo ? e.number5 : e.number4) = r.ReadI32();
+}
+
+void ReadEntry(PacketReader& r, Record, FriendRequestEntry& e) {
+  e.id = r.ReadI64();
+  e.text1 = r.ReadText32();
+  e.text2 = r.ReadText32();
+  e.number1 = r.ReadI32();
+}
+
+void ReadEntry(PacketReader& r, Record, FeedEntry& e) {
+  e.id = r.ReadI64();
+  e.text1 = r.ReadText32();
+  e.number1 = r.ReadI32();
+  e.text2 = r.ReadText32();
+  const int32_t n = r.ReadI32();
+  e.text3 = n != 0 ? PacketText(r.ReadBytes(n)) : GbkText("Unknown");
+}
+
+void ReadEntry(PacketReader& r, Record, int64_t& id) { id = r.ReadI64(); }
+
+// The fewest reply bytes one entry of a layout takes (all texts empty).
+constexpr int32_t SmallestEntry(Record layout) {
+  switch (layout) {
+    case Record::kFriend: return 8 + 4;
+    case Record::kGroup: return 8 + 4 + 4;
+    case Record::kMemberList:
+    case Record::kMemberInfo: return 8 + 3 * 4 + 4 * 4;
+    case Record::kFriendRequest: return 8 + 2 * 4 + 4;
+    case Record::kFeed: return 8 + 4 + 4 + 4 + 4;
+    case Record::kNoRecord: break;
+  }
+  return 8;  // an id list's i64
+}
+
+// i32 count, then the entries; see the header for the bound on the count.
+template <typename Entry>
+int32_t ReadList(const GbkText& reply, Record layout, std::vector<Entry>& out) {
+  ReplyReader reply_reader(reply);
+  PacketReader& r = reply_reader.reader;
+  int32_t count = r.ReadI32();
+  if (count < 0) count = 0;
+  const int64_t remaining = r.Remaining() > 0 ? r.Remaining() : 0;
+  const int64_t backed = remaining / SmallestEntry(layout) + 1;
+  if (count > backed) count = static_cast<int32_t>(backed);
+  for (int32_t i = 0; i < count; ++i) {
+    Entry entry{};
+    ReadEntry(r, layout, entry);
+    out.push_back(std::move(entry));
+  }
+  return static_cast<int32_t>(out.size());
+}
+
+template <Record R> struct EntryFor;
+template <> struct EntryFor<Record::kNoRecord> { using type = int64_t; };
+template <> struct EntryFor<Record::kFriend> { using type = FriendEntry; };
+template <> struct EntryFor<Record::kGroup> { using type = GroupEntry; };
+template <> struct EntryFor<Record::kMemberList> { using type = MemberEntry; };
+template <> struct EntryFor<Record::kMemberInfo> { using type = MemberEntry; };
+template <> struct EntryFor<Record::kFriendRequest> { using type = FriendRequestEntry; };
+template <> struct EntryFor<Record::kFeed> { using type = FeedEntry; };
+
+template <int Slot> using EntryOf = typename EntryFor<HostFunctionAt(Slot).record>::type;
+
+// The two numbers of a send; either place may be absent.
+struct SentNumbers {
+  int32_t* first;
+  int32_t* second;
+};
+
+// Methods whose result is the reply itself: the result type follows from the
+// reply kind.
+template <int Slot, typename... Args>
+auto Run(const Args&... args) {
+  constexpr const HostFunction& f = HostFunctionAt(Slot);
+  const GbkText reply = Exchange<Slot>(args...);
+  if constexpr (f.reply == Reply::kNone) {
+    return;
+  } else if constexpr (f.reply == Reply::kRawText) {
+    return reply;
+  } else {
+    const bool shortcut = f.form == Form::kEmptyShortcut && reply.empty();
+    ReplyReader reply_reader(shortcut ? GbkText() : reply);
+    PacketReader& r = reply_reader.reader;
+    if constexpr (f.reply == Reply::kOk) {
+      return r.ReadU8() == 1;
+    } else if constexpr (f.reply == Reply::kStatus) {
+      return static_cast<int32_t>(r.ReadU8());
+    } else if constexpr (f.reply == Reply::kInt32) {
+      return static_cast<int32_t>(r.ReadI32());
+    } else if constexpr (f.reply == Reply::kInt64) {
+      return static_cast<int64_t>(r.ReadI64());
+    } else if constexpr (f.reply == Reply::kText) {
+      return PacketText(r.ReadRest());
+    } else if constexpr (f.reply == Reply::kUpload) {
+      return r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText();
+    } else {
+      static_assert(Slot < 0, "this reply kind fills an output: use RunInto");
+    }
+  }
+}
+
+// Methods that fill an output: a list, a record or the two numbers of a send.
+template <int Slot, typename Output, typename... Args>
+auto RunInto(Output&& out, const Args&... args) {
+  constexpr const HostFunction& f = HostFunctionAt(Slot);
+  using Out = std::remove_cvref_t<Output>;
+  if constexpr (f.reply == Reply::kIdList || f.reply == Reply::kRecordList) {
+    static_assert(std::is_same_v<Out, std::vector<EntryOf<Slot>>>, "wrong list type for this slot");
+    out.clear();  // before the call
+    return ReadList(Exchange<Slot>(args...), f.record, out);
+  } else if constexpr (f.reply == Reply::kRecord) {
+    static_assert(std::is_same_v<Out, EntryOf<Slot>>, "wrong record type for this slot");
+    ReplyReader reply_reader(Exchange<Slot>(args...));
+    PacketReader& r = reply_reader.reader;
+    if (r.ReadU8() == 0) return false;
+    ReadEntry(r, f.record, out);
+    return true;
+  } else {
+    static_assert(f.reply == Reply::kSent && std::is_same_v<Out, SentNumbers>, "wrong output for this slot");
+    ReplyReader reply_reader(Exchange<Slot>(args...));
+    PacketReader& r = reply_reader.reader;
+    if (r.ReadU8() != 1) return false;
+    const int32_t first = r.ReadI32();
+    const int32_t second = r.ReadI32();
+    if (out.first) *out.first = first;
+    if (out.second) *out.second = second;
+    return true;
+  }
+}
+
+}  // namespace
+
+// Arguments are passed in packet order, which is the argument order for every
+// method but OutputLog.
+
+void HostApi::OutputLog(const GbkText& message, int32_t number) { Run<2>(number, message); }
+GbkText HostApi::UinToUid(int64_t n) { return Run<3>(n); }
+int64_t HostApi::UidToUin(const GbkText& uid) { return Run<4>(uid); }
+GbkText HostApi::CachedNickname(int64_t n) { return Run<5>(n); }
+GbkText HostApi::CachedGroupName(int64_t g) { return Run<6>(g); }
+bool HostApi::HandleFriendRequest(int64_t a, int64_t r, int64_t n) { return Run<7>(a, r, n); }
+bool HostApi::DeleteFriend(int64_t a, int64_t f) { return Run<8>(a, f); }
+bool HostApi::LikeFriendCard(int64_t a, int64_t f, int32_t n) { return Run<9>(a, f, n); }
+bool HostApi::SetFriendSpecialCare(int64_t a, int64_t f, bool on) { return Run<10>(a, f, on); }
+bool HostApi::SetFriendDoNotDisturb(int64_t a, int64_t f, bool on) { return Run<11>(a, f, on); }
+bool HostApi::LeaveGroup(int64_t a, int64_t g) { return Run<12>(a, g); }
+bool HostApi::InviteToGroup(int64_t a, int64_t g, const std::vector<int64_t>& ids) { return Run<13>(a, g, ids); }
+bool HostApi::RemoveGroupMembers(int64_t a, int64_t g, const std::vector<int64_t>& ids) { return Run<14>(a, g, ids); }
+bool HostApi::HandleGroupRequest(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5, int32_t n6,
+                                 const GbkText& reason, bool flag) {
+  return Run<15>(a, n1, n2, n3, n4, n5, n6, reason, flag);
+}
+bool HostApi::HandleGroupRequest(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5, int32_t n6,
+                                 bool flag) {
+  return Run<15>(a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
+}
+bool HostApi::HandleGroupRequestFiltered(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5,
+                                         int32_t n6, const GbkText& reason, bool flag) {
+  return Run<16>(a, n1, n2, n3, n4, n5, n6, reason, flag);
+}
+bool HostApi::HandleGroupRequestFiltered(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5,
+                                         int32_t n6, bool flag) {
+  return Run<16>(a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
+}
+GbkText HostApi::GroupOfflineFileLink(int64_t a, int64_t g, int32_t n, const GbkText& t) { return Run<17>(a, g, n, t); }
+int32_t HostApi::GetAbnormalGroupMembers(int64_t a, int64_t g, std::vector<int64_t>& out) {
+  return RunInto<18>(out, a, g);
+}
+int32_t HostApi::GetGroupMembers(int64_t a, int64_t g, std::vector<MemberEntry>& out) { return RunInto<19>(out, a, g); }
+bool HostApi::SetGroupName(int64_t a, int64_t g, const GbkText& t) { return Run<20>(a, g, t); }
+bool HostApi::SetGroupRemark(int64_t a, int64_t g, const GbkText& t) { return Run<21>(a, g, t); }
+bool HostApi::SendGroupMessage(int64_t a, int64_t g, const GbkText& m, int32_t* n1, int32_t* n2) {
+  return RunInto<22>(SentNumbers{n1, n2}, a, g, m);
+}
+bool HostApi::SendTempMessage(int64_t a, int64_t g, int64_t member, const GbkText& m, int32_t* n1, int32_t* n2) {
+  return RunInto<23>(SentNumbers{n1, n2}, a, g, member, m);
+}
+bool HostApi::SendFriendMessage(int64_t a, int64_t f, const GbkText& m, int32_t* n1, int32_t* n2) {
+  return RunInto<24>(SentNumbers{n1, n2}, a, f, m);
+}
+GbkText HostApi::GetCookies(int64_t a, const GbkText& t) { return Run<25>(a, t); }
+bool HostApi::SetGroupMuteAll(int64_t a, int64_t g, bool on) { return Run<26>(a, g, on); }
+bool HostApi::LimitGroupPostRate(int64_t a, int64_t g, int32_t n) { return Run<27>(a, g, n); }
+void HostApi::SetMemberCard(int64_t a, int64_t g, int64_t m, const GbkText& t) { Run<28>(a, g, m, t); }
+bool HostApi::SetGroupAdmin(int64_t a, int64_t g, int64_t m, bool on) { return Run<29>(a, g, m, on); }
+bool HostApi::GroupCheckIn(int64_t a, int64_t g) { return Run<30>(a, g); }
+GbkText HostApi::GetFrameworkAccounts() { return Run<31>(); }
+GbkText HostApi::GetClientKey(int64_t a) { return Run<32>(a); }
+bool HostApi::MuteGroupMember(int64_t a, int64_t g, int64_t m, int32_t s) { return Run<33>(a, g, m, s); }
+int32_t HostApi::GetFriendList(int64_t a, std::vector<FriendEntry>& out) { return RunInto<34>(out, a); }
+int32_t HostApi::GetGroupList(int64_t a, std::vector<GroupEntry>& out) { return RunInto<35>(out, a); }
+int32_t HostApi::GetGroupAdmins(int64_t a, int64_t g, std::vector<int64_t>& out) { return RunInto<36>(out, a, g); }
+bool HostApi::RecallGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2) { return Run<37>(a, g, n1, n2); }
+bool HostApi::SetMemberTitle(int64_t a, int64_t g, int64_t m, const GbkText& t) { return Run<38>(a, g, m, t); }
+GbkText HostApi::FetchLoginQrCode() { return Run<39>(); }
+GbkText HostApi::QueryLoginQrCode(int32_t n) { return Run<40>(n); }
+bool HostApi::GetGroupMember(int64_t a, int64_t g, int64_t m, MemberEntry& out) { return RunInto<41>(out, a, g, m); }
+GbkText HostApi::GetStrangerNickname(int64_t a, int64_t s) { return Run<42>(a, s); }
+int32_t HostApi::GetStrangerLevel(int64_t a, int64_t s) { return Run<43>(a, s); }
+bool HostApi::AddPasswordAccount(int64_t a, const GbkText& p, int32_t n) { return Run<44>(a, p, n); }
+int32_t HostApi::PasswordLogin(int64_t a) { return Run<45>(a); }
+GbkText HostApi::GetSliderLinkOfficial(int64_t a) { return Run<46>(a); }
+int32_t HostApi::SubmitSliderTicket(int64_t a, const GbkText& t) { return Run<47>(a, t); }
+GbkText HostApi::GetSliderLinkProxy(int64_t a) { return Run<48>(a); }
+GbkText HostApi::GetSliderTicketProxy(int64_t a) { return Run<49>(a); }
+bool HostApi::SendDeviceLockCode(int64_t a) { return Run<50>(a); }
+bool HostApi::SubmitDeviceLockCode(int64_t a, const GbkText& c) { return Run<51>(a, c); }
+bool HostApi::GetGroupInfo(int64_t a, int64_t g, GroupEntry& out) { return RunInto<52>(out, a, g); }
+GbkText HostApi::GetFrameworkName() { return Run<53>(); }
+GbkText HostApi::GetFrameworkVersion() { return Run<54>(); }
+GbkText HostApi::PublishGroupNotice(int64_t a, int64_t g, const GbkText& c, bool o1, bool o2, bool o3, bool o4,
+                                   bool o5) {
+  return Run<55>(a, g, c, o1, o2, o3, o4, o5);
+}
+GbkText HostApi::PublishStatusPost(int64_t a, const GbkText& c, bool o1, bool o2) { return Run<56>(a, c, o1, o2); }
+void HostApi::SetFriendRemark(int64_t a, int64_t f, const GbkText& t) { Run<57>(a, f, t); }
+void HostApi::PublishSignature(int64_t a, const GbkText& t, int32_t n) { Run<58>(a, t, n); }
+bool HostApi::ShareMusicToGroup(int64_t a, int64_t g, int32_t k, const GbkText& t1, const GbkText& t2,
+                                const GbkText& t3, const GbkText& t4, const GbkText& t5) {
+  return Run<59>(a, g, k, t1, t2, t3, t4, t5);
+}
+bool HostApi::ShareMusicToFriend(int64_t a, int64_t f, int32_t k, const GbkText& t1, const GbkText& t2,
+                                 const GbkText& t3, const GbkText& t4, const GbkText& t5) {
+  return Run<60>(a, f, k, t1, t2, t3, t4, t5);
+}
+bool HostApi::SetGroupNotifyMode(int64_t a, int64_t g, int32_t m) { return Run<61>(a, g, m); }
+int32_t HostApi::GetFriendRequestsFiltered(int64_t a, std::vector<FriendRequestEntry>& out) {
+  return RunInto<62>(out, a);
+}
+bool HostApi::HandleFriendRequestFiltered(int64_t a, int64_t r) { return Run<63>(a, r); }
+bool HostApi::SetNickname(int64_t a, const GbkText& t) { return Run<64>(a, t); }
+int32_t HostApi::GetLatestFeeds(int64_t a, std::vector<FeedEntry>& out) { return RunInto<65>(out, a); }
+void HostApi::LikeFriendPost(int64_t a, int64_t f, const GbkText& t, bool on) { Run<66>(a, f, t, on); }
+bool HostApi::PokeFriend(int64_t a, int64_t f) { return Run<67>(a, f); }
+bool HostApi::PokeGroupMember(int64_t a, int64_t g, int64_t m) { return Run<68>(a, g, m); }
+int32_t HostApi::GroupLuckyDrawsLeft(int64_t a, int64_t g) { return Run<69>(a, g); }
+int32_t HostApi::FriendLuckyDrawsLeft(int64_t a, int64_t f) { return Run<70>(a, f); }
+bool HostApi::DrawGroupLuckyCharacter(int64_t a, int64_t g) { return Run<71>(a, g); }
+bool HostApi::DrawFriendLuckyCharacter(int64_t a, int64_t f) { return Run<72>(a, f); }
+bool HostApi::GroupAiVoiceChat(int64_t a, int64_t g, const GbkText& t1, const GbkText& t2) {
+  return Run<73>(a, g, t1, t2);
+}
+GbkText HostApi::StartQrAssistedLogin(int64_t a) { return Run<74>(a); }
+int32_t HostApi::QrAssistedLoginHeartbeat(int64_t a, const GbkText& t) { return Run<75>(a, t); }
+GbkText HostApi::ClaimGroupRedPacket(int64_t a, int64_t g, int64_t n, const GbkText& t1, const GbkText& t2,
+                                     const GbkText& t3) {
+  return Run<76>(a, g, n, t1, t2, t3);
+}
+GbkText HostApi::SendFunctionPacket(int64_t a, int32_t n1, const GbkText& t, const ByteBuffer& b, int32_t n2) {
+  return Run<77>(a, n1, t, b, n2);
+}
+bool HostApi::CanLoginAgain(int64_t a) { return Run<78>(a); }
+bool HostApi::BringOnline(int64_t a) { return Run<79>(a); }
+bool HostApi::TakeOffline(int64_t a) { return Run<80>(a); }
+bool HostApi::RemoveAccount(int64_t a) { return Run<81>(a); }
+GbkText HostApi::UploadGroupPicture(int64_t a, int64_t g, int32_t k, const ByteBuffer& b) { return Run<82>(a, g, k, b); }
+GbkText HostApi::UploadFriendPicture(int64_t a, int64_t f, int32_t k, const ByteBuffer& b) {
+  return Run<83>(a, f, k, b);
+}
+GbkText HostApi::UploadGroupVideo(int64_t a, int64_t g, const ByteBuffer& b) { return Run<84>(a, g, b); }
+GbkText HostApi::UploadFriendVideo(int64_t a, int64_t f, const ByteBuffer& b) { return Run<85>(a, f, b); }
+GbkText HostApi::UploadFriendVoice(int64_t a, int64_t f, const ByteBuffer& b, bool flag) {
+  return Run<86>(a, f, b, flag);
+}
+GbkText HostApi::UploadGroupVoice(int64_t a, int64_t g, const ByteBuffer& b, int32_t k, bool flag) {
+  return Run<87>(a, g, b, k, flag);
+}
+GbkText HostApi::CollectGroupPayments(int64_t a, int64_t g, const GbkText& t, const std::vector<CollectionEntry>& e) {
+  return Run<88>(a, g, t, e);
+}
+GbkText HostApi::GroupVoiceLink(int64_t a, int64_t g, const GbkText& t) { return Run<89>(a, g, t); }
+GbkText HostApi::FriendVoiceLink(int64_t a, int64_t f, const GbkText& t) { return Run<90>(a, f, t); }
+GbkText HostApi::GroupShortVideoLink(int64_t a, int64_t g, const GbkText& t) { return Run<91>(a, g, t); }
+GbkText HostApi::FriendShortVideoLink(int64_t a, int64_t f, const GbkText& t) { return Run<92>(a, f, t); }
+bool HostApi::SendGroupCard(int64_t a, int64_t g, const GbkText& c, int32_t* n1, int32_t* n2) {
+  return RunInto<93>(SentNumbers{n1, n2}, a, g, c);
+}
+GbkText HostApi::GetGroupShareCard(int64_t a, int64_t g) { return Run<94>(a, g); }
+bool HostApi::ReactToGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2, bool on) {
+  return Run<95>(a, g, n1, n2, on);
+}
+GbkText HostApi::UploadVerificationParams1(int64_t a, const GbkText& t1, const GbkText& t2) { return Run<96>(a, t1, t2); }
+GbkText HostApi::UploadVerificationParams2(int64_t a, const GbkText& t1, const GbkText& t2, const GbkText& t3) {
+  return Run<97>(a, t1, t2, t3);
+}
+GbkText HostApi::ConfirmVerificationSmsSent(int64_t a) { return Run<98>(a); }
+bool HostApi::SendGroupOfflineFile(int64_t a, int64_t g, const ByteBuffer& b, const GbkText& t) {
+  return Run<99>(a, g, b, t);
+}
+bool HostApi::SendFriendOfflineFile(int64_t a, int64_t f, const ByteBuffer& b, const GbkText& t) {
+  return Run<100>(a, f, b, t);
+}
+bool HostApi::UpdateAvatar(int64_t a, const ByteBuffer& b) { return Run<101>(a, b); }
+bool HostApi::UpdateGroupAvatar(int64_t a, int64_t g, const ByteBuffer& b) { return Run<102>(a, g, b); }
+GbkText HostApi::GetLevelAcceleration(int64_t a) { return Run<103>(a); }

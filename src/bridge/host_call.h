@@ -1,0 +1,23 @@
+// The host call: one host function, looked up by name, called with the
+// plug-in's signature and a packet, its reply text copied.
+//
+// A name is looked up in HostFunctionTable afresh on every call; it is
+// callable when its value is a 32-bit integer (tag 0x80000301) and not 0.
+// Otherwise no call is made and the reply is the empty text, as it is for a
+// host function that returns null.
+//
+// The standard form passes (signature, hex text of the packet; the empty text
+// for an empty packet); the by-address form passes (signature, address of the
+// packet's first byte, its length). Both are called through CallHostEntry, so
+// host functions of either calling convention work.
+#pragma once
+
+#include <cstdint>
+
+#include "bridge/bytes.h"
+
+GbkText InvokeHost(const GbkText& name, const ByteBuffer& packet);
+GbkText InvokeHostByAddress(const GbkText& name, const ByteBuffer& packet);
+
+// The entry address of a callable host function, or 0.
+uint32_t HostFunctionAddress(const GbkText& name);

@@ -1,0 +1,251 @@
+#include "bridge/packet_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "bridge/process_heap.h"
+
+namespace {
+
+constexpr int64_t kMaxVarintBytes = 10;
+
+}  // namespace
+
+GbkText PacketText(const ByteBuffer& bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  return GbkText(bytes.begin(), end);
+}
+
+bool PacketReader::Release() {
+  if (borrowed_ != 0 || buffer_ == nullptr) return false;
+  ProcessHeapFree(const_cast<uint8_t*>(buffer_));
+  buffer_ = nullptr;
+  length_ = 0;
+  position_ = 0;
+  return true;
+}
+
+void PacketReader::AttachBytes(const ByteBuffer& bytes) {
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    Attach(nullptr, 0);
+    return;
+  }
+  Attach(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void PacketReader::Attach(const uint8_t* address, int32_t length) {
+  Release();
+  buffer_ = address;
+  // Without memory behind it a length would only invite reads through null.
+  length_ = (address != nullptr && length > 0) ? length : 0;
+  borrowed_ = 1;
+  position_ = 0;
+}
+
+bool PacketReader::Load(const ByteBuffer& bytes) {
+  Release();
+  buffer_ = nullptr;
+  length_ = 0;
+  position_ = 0;
+  borrowed_ = 0;
+  if (bytes.empty()) return true;
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  auto* block = static_cast<uint8_t*>(ProcessHeapAllocZeroed(bytes.size()));
+  if (block == nullptr) return false;
+  std::memcpy(block, bytes.data(), bytes.size());
+  buffer_ = block;
+  length_ = static_cast<int32_t>(bytes.size());
+  return true;
+}
+
+bool PacketReader::Has(int64_t count) const {
+  return count >= 0 && position_ >= 0 && position_ <= length_ && count <= length_ - position_;
+}
+
+uint64_t PacketReader::ReadBigEndian(int width) {
+  uint64_t value = 0;
+  for (int i = 0; i < width; ++i) value = (value << 8) | buffer_[position_ + i];
+  position_ += width;
+  return value;
+}
+
+uint64_t PacketReader::ReadLittleEndian(int width) {
+  uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | buffer_[position_ + i];
+  position_ += width;
+  return value;
+}
+
+void PacketReader::MoveUnchecked(uint64_t count) {
+  // position_ is never negative, so the sum only needs a ceiling.
+  constexpr uint64_t kFar = std::numeric_limits<int64_t>::max();
+  const uint64_t from = static_cast<uint64_t>(position_);
+  position_ = static_cast<int64_t>(count > kFar - from ? kFar : from + count);
+}
+
+uint8_t PacketReader::ReadU8() { return Has(1) ? static_cast<uint8_t>(ReadBigEndian(1)) : 0; }
+
+int16_t PacketReader::ReadI16() { return Has(2) ? static_cast<int16_t>(ReadBigEndian(2)) : 0; }
+
+uint32_t PacketReader::ReadU16() { return Has(2) ? static_cast<uint32_t>(ReadBigEndian(2)) : 0; }
+
+int32_t PacketReader::ReadI32() { return Has(4) ? static_cast<int32_t>(ReadBigEndian(4)) : 0; }
+
+int64_t PacketReader::ReadU32() { return Has(4) ? static_cast<int64_t>(ReadBigEndian(4)) : 0; }
+
+int64_t PacketReader::ReadI64() { return Has(8) ? static_cast<int64_t>(ReadBigEndian(8)) : 0; }
+
+ByteBuffer PacketReader::ReadBytes(int64_t count) {
+  ByteBuffer out = PeekBytes(count);
+  if (!out.empty()) position_ += count;
+  return out;
+}
+
+uint8_t PacketReader::PeekU8() const { return Has(1) ? buffer_[position_] : 0; }
+
+ByteBuffer PacketReader::PeekBytes(int64_t count) const {
+  if (count == 0 || !Has(count)) return {};
+  return ByteBuffer(buffer_ + position_, buffer_ + position_ + count);
+}
+
+ByteBuffer PacketReader::ReadBytesLen16() {
+  const uint32_t count = ReadU16();
+  return count == 0 ? ByteBuffer() : ReadBytes(count);
+}
+
+GbkText PacketReader::ReadTextLen16() { return PacketText(ReadBytesLen16()); }
+
+ByteBuffer PacketReader::ReadBytesLen32Incl() {
+  const int32_t count = ReadI32();
+  return count > 4 ? ReadBytes(int64_t{count} - 4) : ByteBuffer();
+}
+
+GbkText PacketReader::ReadTextLen32Incl() { return PacketText(ReadBytesLen32Incl()); }
+
+int64_t PacketReader::VarintSpan() const {
+  const int64_t left = Remaining();
+  if (left <= 0 || position_ < 0) return 0;
+  const int64_t limit = std::min(left, kMaxVarintBytes);
+  for (int64_t i = 0; i < limit; ++i) {
+    if (buffer_[position_ + i] < 0x80) return i + 1;
+  }
+  // No last byte within reach: cut off by the end of the data (take what
+  // there is), or longer than any varint (malformed).
+  return left <= kMaxVarintBytes ? left : 0;
+}
+
+ByteBuffer PacketReader::ReadVarintBytes() { return ReadBytes(VarintSpan()); }
+
+void PacketReader::SkipVarint() { position_ += VarintSpan(); }
+
+uint64_t PacketReader::ReadVarint() {
+  const int64_t span = VarintSpan();
+  uint64_t value = 0;
+  for (int64_t k = 0; k < span; ++k) value |= uint64_t{buffer_[position_ + k] & 0x7Fu} << (7 * k);
+  position_ += span;
+  return value;
+}
+
+ByteBuffer PacketReader::ReadBytesVarintLen() {
+  const auto count = static_cast<uint32_t>(ReadVarint());
+  return count == 0 ? ByteBuffer() : ReadBytes(count);
+}
+
+void PacketReader::ViewBytesVarintLen(const uint8_t*& address, int32_t& length) {
+  const auto count = static_cast<uint32_t>(ReadVarint());
+  if (Has(count)) {
+    address = CurrentAddress();
+    length = static_cast<int32_t>(count);
+  } else {
+    address = nullptr;
+    length = 0;
+  }
+  MoveUnchecked(count);
+}
+
+void PacketReader::SkipField(uint32_t wire_type) {
+  switch (wire_type) {
+    case 0:
+      SkipVarint();
+      break;
+    case 1:
+      MoveUnchecked(8);
+      break;
+    case 2:
+      MoveUnchecked(static_cast<uint32_t>(ReadVarint()));
+      break;
+    case 5:
+      MoveUnchecked(4);
+      break;
+    default:  // groups and unknown types have no value to step over here
+      break;
+  }
+}
+
+void PacketReader::Skip(int64_t count) {
+  if (Has(count)) position_ += count;
+}
+
+uint64_t PacketReader::ReadFieldVarint() {
+  SkipVarint();
+  return ReadVarint();
+}
+
+uint32_t PacketReader::ReadFixed32() { return Has(4) ? static_cast<uint32_t>(ReadLittleEndian(4)) : 0; }
+
+uint64_t PacketReader::ReadFixed64() { return Has(8) ? ReadLittleEndian(8) : 0; }
+
+uint32_t PacketReader::ReadFieldFixed32() {
+  SkipVarint();
+  return ReadFixed32();
+}
+
+uint64_t PacketReader::ReadFieldFixed64() {
+  SkipVarint();
+  return ReadFixed64();
+}
+
+ByteBuffer PacketReader::ReadFieldBytes() {
+  SkipVarint();
+  const uint64_t count = ReadVarint();
+  return count == 0 ? ByteBuffer() : ReadBytes(static_cast<uint32_t>(count));
+}
+
+void PacketReader::ViewFieldBytes(const uint8_t*& address, int32_t& length) {
+  SkipVarint();
+  ViewBytesVarintLen(address, length);
+}
+
+ByteBuffer PacketReader::ReadRest() const {
+  if (buffer_ == nullptr || length_ == 0 || position_ >= length_) return {};
+  return ByteBuffer(buffer_ + position_, buffer_ + length_);
+}
+
+const uint8_t* PacketReader::CurrentAddress() const {
+  if (buffer_ == nullptr) return nullptr;
+  // Only an address: past the end it is handed out, never read through.
+  return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(buffer_) + static_cast<uintptr_t>(position_));
+}
+
+ByteBuffer PacketReader::MakeBytes(const uint8_t* address, int64_t count) {
+  if (address == nullptr || count <= 0) return {};
+  return ByteBuffer(address, address + count);
+}
+
+GbkText PacketReader::ReadText32() { return PacketText(ReadBytes32()); }
+
+ByteBuffer PacketReader::ReadBytes32() {
+  const int32_t count = ReadI32();
+  return count == 0 ? ByteBuffer() : ReadBytes(count);
+}
+
+GbkText PacketReader::ReadTextTail() const { return PacketText(ReadRest()); }
+
+std::vector<int64_t> PacketReader::ReadI64List() {
+  const int32_t count = ReadI32();
+  if (count <= 0 || !Has(int64_t{count} * 8)) return {};
+  std::vector<int64_t> values(static_cast<size_t>(count));
+  for (int64_t& v : values) v = ReadI64();
+  return values;
+}

@@ -1,0 +1,112 @@
+// PacketReader: reads the values of a packet (see packet_writer.h for the
+// forms) with a cursor, and the varint and field forms of the Protocol Buffers
+// wire format.
+//
+// Reads never fail loudly. A read first asks Has for the bytes it needs; when
+// they are not there it returns 0, an empty buffer or the empty text and
+// leaves the cursor where it was. A composed read (a count, then bytes) keeps
+// what it consumed: a count larger than what remains gives empty bytes and
+// the cursor stands just after the count. Texts end at their first zero byte.
+//
+// Varints: base-128, least significant group first, top bit set on every byte
+// but the last. One varint is at most 10 bytes; a run of more than 10 bytes
+// with the top bit set is malformed and reads as a short read (value 0,
+// nothing consumed). A varint cut off by the end of the packet takes every
+// byte that remains.
+//
+// SkipField (wire types 1, 2, 5), ViewBytesVarintLen and ViewFieldBytes move
+// the cursor without a bounds check, so it may end up past the end; it is
+// held in 64 bits and never wraps back into the buffer, and every later read
+// is then short. A view whose bytes are not all inside the packet hands out
+// no address (null, length 0), so nothing outside the buffer is offered.
+//
+// The bytes come either copied into an owned zero-filled block from the
+// process heap (Load) or borrowed from the caller (Attach, AttachBytes); a
+// borrowed buffer must stay valid and unchanged while it is read and is never
+// freed by the reader.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bridge/bytes.h"
+
+class PacketReader {
+ public:
+  PacketReader() = default;
+  ~PacketReader() { Release(); }
+  PacketReader(const PacketReader&) = delete;
+  PacketReader& operator=(const PacketReader&) = delete;
+
+  // Frees an owned copy and empties the reader; true when a copy was freed.
+  // A borrowed buffer is left exactly as it is.
+  bool Release();
+  void AttachBytes(const ByteBuffer& bytes);
+  void Attach(const uint8_t* address, int32_t length);
+  // Reads from a private copy of bytes; false (and an empty reader) when no
+  // block could be had.
+  bool Load(const ByteBuffer& bytes);
+  bool Has(int64_t count) const;
+  uint8_t ReadU8();
+  int16_t ReadI16();
+  uint32_t ReadU16();
+  int32_t ReadI32();
+  int64_t ReadU32();  // zero-extended
+  int64_t ReadI64();
+  ByteBuffer ReadBytes(int64_t count);
+  uint8_t PeekU8() const;
+  ByteBuffer PeekBytes(int64_t count) const;
+  ByteBuffer ReadBytesLen16();
+  GbkText ReadTextLen16();
+  ByteBuffer ReadBytesLen32Incl();
+  GbkText ReadTextLen32Incl();
+  ByteBuffer ReadVarintBytes();
+  void SkipVarint();
+  uint64_t ReadVarint();
+  ByteBuffer ReadBytesVarintLen();
+  void ViewBytesVarintLen(const uint8_t*& address, int32_t& length);
+  void SkipField(uint32_t wire_type);
+  void Skip(int64_t count);  // only when the bytes are there
+  uint64_t ReadFieldVarint();
+  uint32_t ReadFixed32();  // little-endian
+  uint64_t ReadFixed64();  // little-endian
+  uint32_t ReadFieldFixed32();
+  uint64_t ReadFieldFixed64();
+  ByteBuffer ReadFieldBytes();
+  void ViewFieldBytes(const uint8_t*& address, int32_t& length);
+  int64_t Remaining() const { return int64_t{length_} - position_; }  // negative past the end
+  int64_t Position() const { return position_; }
+  // Every byte from the cursor to the end; the cursor does not move.
+  ByteBuffer ReadRest() const;
+  const uint8_t* CurrentAddress() const;
+  // A copy of count bytes at address; uses nothing of the reader.
+  static ByteBuffer MakeBytes(const uint8_t* address, int64_t count);
+
+  // The composed kinds of the host's packets.
+  // text32: an i32 count, then that many bytes; a count of 0 reads nothing
+  // more, a count that is negative or larger than what remains gives the
+  // empty text with the cursor after the count.
+  GbkText ReadText32();
+  ByteBuffer ReadBytes32();  // as ReadText32, keeping the bytes
+  GbkText ReadTextTail() const;  // the rest of the packet, cursor unchanged
+  // i64list: an i32 count, then that many i64. A count that is negative or
+  // larger than the remaining bytes can hold gives the empty list with the
+  // cursor after the count, never a list padded with zeros.
+  std::vector<int64_t> ReadI64List();
+
+ private:
+  // Bytes one varint at the cursor takes; 0 when there is none or it is
+  // malformed.
+  int64_t VarintSpan() const;
+  uint64_t ReadBigEndian(int width);
+  uint64_t ReadLittleEndian(int width);
+  void MoveUnchecked(uint64_t count);
+
+  const uint8_t* buffer_ = nullptr;
+  int64_t position_ = 0;  // 64 bits: unchecked moves must never wrap
+  int32_t length_ = 0;
+  uint32_t borrowed_ = 0;
+};
+
+// A packet's bytes taken as text: up to the first zero byte, if any.
+GbkText PacketText(const ByteBuffer& bytes);

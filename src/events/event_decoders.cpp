@@ -1,0 +1,112 @@
+#include "events/event_decoders.h"
+
+#include "bridge/hex_text.h"
+#include "bridge/packet_reader.h"
+
+namespace {
+
+// Each push's bytes go into a reader of its own; if no copy can be had the
+// reader stays empty and the record all zeros.
+void LoadEventPacket(const GbkText& hex, PacketReader& reader) { reader.Load(HexTextToBytes(hex)); }
+
+}  // namespace
+
+FriendMessageEvent DecodeFriendMessage(const GbkText& hex) {
+  PacketReader r;
+  LoadEventPacket(hex, r);
+  FriendMessageEvent e;
+  e.long1 = r.ReadI64();
+  e.short1 = r.ReadI16();
+  e.int1 = r.ReadI32();
+  e.int2 = r.ReadI32();
+  e.int3 = r.ReadI32();
+  e.long2 = r.ReadI64();
+  e.long3 = r.ReadI64();
+  e.long4 = r.ReadI64();
+  e.text1 = r.ReadText32();
+  return e;
+}
+
+GroupMessageEvent DecodeGroupMessage(const GbkText& hex) {
+  PacketReader r;
+  LoadEventPacket(hex, r);
+  GroupMessageEvent e;
+  e.long1 = r.ReadI64();
+  e.short1 = r.ReadI16();
+  e.int1 = r.ReadI32();
+  e.int2 = r.ReadI32();
+  e.int3 = r.ReadI32();
+  e.long2 = r.ReadI64();
+  e.long3 = r.ReadI64();
+  e.text1 = r.ReadText32();
+  e.long4 = r.ReadI64();
+  e.text2 = r.ReadText32();
+  e.int4 = r.ReadI32();
+  e.text3 = r.ReadText32();
+  e.int5 = r.ReadI32();
+  e.text4 = r.ReadText32();
+  return e;
+}
+
+TempMessageEvent DecodeTempMessage(const GbkText& hex) {
+  PacketReader r;
+  LoadEventPacket(hex, r);
+  TempMessageEvent e;
+  e.long1 = r.ReadI64();
+  e.inner.kind = r.ReadI32();
+  e.inner.long1 = r.ReadI32();
+  e.int1 = r.ReadI32();
+  e.int2 = r.ReadI32();
+  e.int3 = r.ReadI32();
+  e.long2 = r.ReadI64();
+  e.long3 = r.ReadI64();
+  e.long4 = r.ReadI64();
+  e.text1 = r.ReadText32();
+  return e;
+}
+
+GroupEvent DecodeGroupEvent(const GbkText& hex) {
+  PacketReader r;
+  LoadEventPacket(hex, r);
+  GroupEvent e;
+  e.long1 = r.ReadI64();
+  e.eventType = r.ReadI16();
+  e.short2 = r.ReadI16();
+  e.long3 = r.ReadI64();  // fourth on the wire
+  e.int1 = r.ReadI32();
+  e.int2 = r.ReadI32();
+  e.int3 = r.ReadI32();
+  e.long2 = r.ReadI64();
+  e.long4 = r.ReadI64();
+  e.long5 = r.ReadI64();
+  e.text1 = r.ReadText32();
+  return e;
+}
+
+FriendEvent DecodeFriendEvent(const GbkText& hex) {
+  PacketReader r;
+  LoadEventPacket(hex, r);
+  FriendEvent e;
+  e.long1 = r.ReadI64();
+  e.eventType = r.ReadI16();
+  e.short2 = r.ReadI16();
+  e.int1 = r.ReadI32();
+  e.int2 = r.ReadI32();
+  e.int3 = r.ReadI32();
+  e.long2 = r.ReadI64();
+  e.long3 = r.ReadI64();
+  e.long4 = r.ReadI64();
+  e.long5 = r.ReadI64();
+  e.text1 = r.ReadText32();
+  return e;
+}
+
+SelfEvent DecodeSelfEvent(const GbkText& hex) {
+  PacketReader r;
+  LoadEventPacket(hex, r);
+  SelfEvent e;
+  e.long1 = r.ReadI64();
+  e.eventType = r.ReadI16();
+  e.text1 = r.ReadText32();
+  return e;
+}

@@ -1,0 +1,402 @@
+// The catalogue of host functions against the host's documented function
+// list, and every HostApi method against the packet it sends: each slot from
+// 2 to 103 once, with its exact host function name, packet items in order and
+// reply kind.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "bridge/host_catalogue.h"
+#include "host_fixture.h"
+
+namespace {
+
+// The host's function list: slot, host function, packet items, reply kind
+// (with the record it fills, and the special forms).
+struct Documented {
+  int slot;
+  const char* name;
+  const char* items;
+  const char* reply;
+};
+
+const Documented kDocumented[] = {
+    {2, "输出日志", "i32 text32", "none"},
+    {3, "UinToUid", "i64", "text empty-shortcut"},
+    {4, "UidToUin", "textTail", "int64 empty-shortcut"},
+    {5, "缓存_取QQ昵称", "i64", "text empty-shortcut"},
+    {6, "缓存_取群聊名称", "i64", "text empty-shortcut"},
+    {7, "好友_处理验证请求", "i64 i64 i64", "ok"},
+    {8, "好友_删除", "i64 i64", "ok"},
+    {9, "好友_点赞名片", "i64 i64 i32", "ok"},
+    {10, "好友_置特别关心", "i64 i64 bool8", "ok"},
+    {11, "好友_置消息免打扰", "i64 i64 bool8", "ok"},
+    {12, "群聊_退出", "i64 i64", "ok"},
+    {13, "群聊_邀请好友", "i64 i64 i64list", "ok"},
+    {14, "群聊_移出成员", "i64 i64 i64list", "ok"},
+    {15, "群聊_处理验证请求", "i64 i32 i32 i64 i64 i64 i32 text32 bool8", "ok"},
+    {16, "群聊_处理验证请求_过滤", "i64 i32 i32 i64 i64 i64 i32 text32 bool8", "ok"},
+    {17, "群聊_取离线文件下载链接", "i64 i64 i32 text32", "text"},
+    {18, "群聊_取异常成员列表", "i64 i64", "idList"},
+    {19, "群聊_取成员列表", "i64 i64", "recordList member-list"},
+    {20, "群聊_置名称", "i64 i64 textTail", "ok"},
+    {21, "群聊_置备注", "i64 i64 textTail", "ok"},
+    {22, "发送消息_群聊", "i64 i64 textTail", "sent"},
+    {23, "发送消息_临时", "i64 i64 i64 textTail", "sent"},
+    {24, "发送消息_好友", "i64 i64 textTail", "sent"},
+    {25, "自身_取Cookies", "i64 textTail", "text"},
+    {26, "群聊_置全体禁言", "i64 i64 bool8", "ok"},
+    {27, "群聊_限制成员发言频率", "i64 i64 i32", "ok"},
+    {28, "群聊_置成员名片", "i64 i64 i64 textTail", "none"},
+    {29, "群聊_置管理员", "i64 i64 i64 bool8", "ok"},
+    {30, "群聊_打卡", "i64 i64", "ok"},
+    {31, "取框架QQ", "", "text"},
+    {32, "自身_取Clientkey", "i64", "text"},
+    {33, "群聊_置禁言成员", "i64 i64 i64 i32", "ok"},
+    {34, "自身_取好友列表", "i64", "recordList friend"},
+    {35, "自身_取群聊列表", "i64", "recordList group"},
+    {36, "群聊_取管理员列表", "i64 i64", "idList"},
+    {37, "群聊_撤回消息", "i64 i64 i32 i32", "ok"},
+    {38, "群聊_设置专属头衔", "i64 i64 i64 textTail", "ok"},
+    {39, "登录_扫码方式_拉取二维码", "", "text"},
+    {40, "登录_扫码方式_查询二维码", "i32", "text"},
+    {41, "群聊_取成员信息", "i64 i64 i64", "record member-details"},
+    {42, "自身_取陌生人昵称", "i64 i64", "text"},
+    {43, "自身_取陌生人等级", "i64 i64", "int32"},
+    {44, "登录_密码方式_添加账号", "i64 text32 i32", "ok"},
+    {45, "登录_密码方式_登录账号", "i64", "int32"},
+    {46, "登录_密码方式_获取滑块链接_官方", "i64", "text"},
+    {47, "登录_密码方式_提交滑块Ticket", "i64 textTail", "int32"},
+    {48, "登录_密码方式_获取滑块链接_代理", "i64", "text"},
+    {49, "登录_密码方式_获取滑块Ticket_代理", "i64", "text"},
+    {50, "登录_密码方式_设备锁_发送手机验证码", "i64", "ok"},
+    {51, "登录_密码方式_设备锁_提交手机验证码", "i64 textTail", "ok"},
+    {52, "群聊_取群聊信息", "i64 i64", "record group"},
+    {53, "取框架名称", "", "text"},
+    {54, "取框架版本", "", "text"},
+    {55, "群聊_发布公告", "i64 i64 text32 bool8 bool8 bool8 bool8 bool8", "text"},
+    {56, "自身_发布说说", "i64 text32 bool8 bool8", "text"},
+    {57, "好友_置备注", "i64 i64 textTail", "none"},
+    {58, "自身_发布个性签名", "i64 text32 i32", "none"},
+    {59, "群聊_分享音乐", "i64 i64 i32 text32 text32 text32 text32 text32", "ok"},
+    {60, "好友_分享音乐", "i64 i64 i32 text32 text32 text32 text32 text32", "ok"},
+    {61, "群聊_置消息提醒方式", "i64 i64 i32", "ok"},
+    {62, "好友_取验证请求列表_过滤", "i64", "recordList friend-request"},
+    {63, "好友_处理验证请求_过滤", "i64 i64", "ok"},
+    {64, "自身_修改昵称", "i64 textTail", "ok"},
+    {65, "自身_取空间最新动态", "i64", "recordList feed"},
+    {66, "好友_点赞说说", "i64 i64 text32 bool8", "none"},
+    {67, "好友_拍一拍", "i64 i64", "ok"},
+    {68, "群聊_拍一拍", "i64 i64 i64", "ok"},
+    {69, "群聊_取幸运字符可抽取次数", "i64 i64", "int32"},
+    {70, "好友_取幸运字符可抽取次数", "i64 i64", "int32"},
+    {71, "群聊_抽幸运字符", "i64 i64", "ok"},
+    {72, "好友_抽幸运字符", "i64 i64", "ok"},
+    {73, "群聊_AI声聊", "i64 i64 text32 text32", "ok"},
+    {74, "登录_密码方式_扫码辅助登录", "i64", "text"},
+    {75, "登录_密码方式_扫码辅助登录_心跳", "i64 text32", "status"},
+    {76, "群聊_领取红包A", "i64 i64 i64 text32 text32 text32", "text"},
+    {77, "发送功能包", "i64 i32 text32 bytes32 i32", "rawText"},
+    {78, "账号_可否二次登录", "i64", "ok"},
+    {79, "账号_上线", "i64", "ok"},
+    {80, "账号_离线", "i64", "ok"},
+    {81, "账号_删除", "i64", "ok"},
+    {82, "群聊_上传图片", "i64 i64 i32 memref", "upload"},
+    {83, "好友_上传图片", "i64 i64 i32 memref", "upload"},
+    {84, "群聊_上传视频", "i64 i64 memref", "upload"},
+    {85, "好友_上传视频", "i64 i64 memref", "upload"},
+    {86, "好友_上传语音", "i64 i64 memref bool8", "upload"},
+    {87, "群聊_上传语音", "i64 i64 memref i32 bool8", "upload"},
+    {88, "群聊_收钱_指定金额", "i64 i64 text32 collection", "text"},
+    {89, "群聊_取语音下载链接", "i64 i64 textTail", "text"},
+    {90, "好友_取语音下载链接", "i64 i64 textTail", "text"},
+    {91, "群聊_取小视频下载链接", "i64 i64 textTail", "text"},
+    {92, "好友_取小视频下载链接", "i64 i64 textTail", "text"},
+    {93, "发送卡片_群聊", "i64 i64 textTail", "sent"},
+    {94, "群聊_取分享卡片", "i64 i64", "text"},
+    {95, "群聊_回应表情", "i64 i64 i32 i32 bool8", "ok"},
+    {96, "登录_密码方式_身份验证_上传参数1", "i64 text32 text32", "text"},
+    {97, "登录_密码方式_身份验证_上传参数2", "i64 text32 text32 text32", "text"},
+    {98, "登录_密码方式_身份验证_我已发送短信", "i64", "text"},
+    {99, "群聊_发送离线文件", "i64 i64 memref text32", "ok"},
+    {100, "好友_发送离线文件", "i64 i64 memref text32", "ok"},
+    {101, "自身_更新头像", "i64 memref", "ok"},
+    {102, "群聊_更新头像", "i64 i64 memref", "ok"},
+    {103, "自身_取等级加速情况", "i64", "rawText by-address"},
+};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+const char* ItemName(Item item) {
+  switch (item) {
+    case Item::kI64: return "i64";
+    case Item::kI32: return "i32";
+    case Item::kBool8: return "bool8";
+    case Item::kText32: return "text32";
+    case Item::kTextTail: return "textTail";
+    case Item::kBytes32: return "bytes32";
+    case Item::kMemRef: return "memref";
+    case Item::kI64List: return "i64list";
+    case Item::kCollection: return "collection";
+  }
+  return "?";
+}
+
+std::string ReplyName(const HostFunction& f) {
+  static const char* const kReplies[] = {"none", "ok", "status", "int32", "int64", "text",
+                                         "rawText", "sent", "upload", "idList", "recordList", "record"};
+  static const char* const kRecords[] = {"", "friend", "group", "member-list", "member-details",
+                                         "friend-request", "feed"};
+  std::string name = kReplies[static_cast<int>(f.reply)];
+  if (f.record != Record::kNoRecord) name += std::string(" ") + kRecords[static_cast<int>(f.record)];
+  if (f.form == Form::kEmptyShortcut) name += " empty-shortcut";
+  if (f.form == Form::kByAddress) name += " by-address";
+  return name;
+}
+
+std::string ItemsOf(const HostFunction& f) {
+  std::string out;
+  for (int i = 0; i < f.items.count; ++i) out += std::string(i ? " " : "") + ItemName(f.items.item[i]);
+  return out;
+}
+
+TEST(HostCatalogue, HoldsEverySlotOnceWithItsNamePacketAndReply) {
+  std::map<int, const Documented*> documented;
+  for (const Documented& d : kDocumented) documented[d.slot] = &d;
+  ASSERT_EQ(documented.size(), 102u);
+  ASSERT_EQ(std::size(kHostFunctions), 102u);
+  std::set<int> slots;
+  std::set<std::string> names;
+  for (const HostFunction& f : kHostFunctions) {
+    EXPECT_TRUE(slots.insert(f.slot).second) << "slot " << f.slot << " twice";
+    EXPECT_TRUE(names.insert(f.name).second) << f.name << " twice";
+    ASSERT_TRUE(documented.count(f.slot)) << "slot " << f.slot;
+    const Documented& d = *documented[f.slot];
+    EXPECT_STREQ(f.name, d.name) << "slot " << f.slot;
+    EXPECT_EQ(ItemsOf(f), d.items) << "slot " << f.slot;
+    EXPECT_EQ(ReplyName(f), d.reply) << "slot " << f.slot;
+  }
+  EXPECT_EQ(*slots.begin(), 2);
+  EXPECT_EQ(*slots.rbegin(), 103);
+  // Every text item but the last of a packet is counted.
+  for (const HostFunction& f : kHostFunctions) {
+    for (int i = 0; i + 1 < f.items.count; ++i) EXPECT_NE(f.items.item[i], Item::kTextTail) << f.slot;
+  }
+}
+
+// ---- every method and its packet ----------------------------------------------
+
+// Sample arguments: the value of packet item k depends on k, so that items
+// out of order show.
+int64_t L(int k) { return 0x0102030405060700LL + k; }
+int32_t I(int k) { return 0x0A0B0C00 + k; }
+bool B(int k) { return k % 2 == 0; }
+const GbkText& T(int k) {
+  static std::map<int, GbkText> texts;
+  auto [it, added] = texts.try_emplace(k, GbkText{'t', static_cast<char>('a' + k)} + "文");
+  return it->second;
+}
+const ByteBuffer& M(int k) {
+  static std::map<int, ByteBuffer> buffers;
+  auto [it, added] = buffers.try_emplace(k, ByteBuffer{static_cast<uint8_t>(0xB0 + k), 0xFF, 0x00});
+  return it->second;
+}
+const std::vector<int64_t>& Ids(int k) {
+  static std::map<int, std::vector<int64_t>> lists;
+  auto [it, added] = lists.try_emplace(k, std::vector<int64_t>{k * 10 + 1, -(k * 10 + 2)});
+  return it->second;
+}
+const std::vector<CollectionEntry>& Pay(int k) {
+  static const std::vector<CollectionEntry> entries = {{L(k), 5}, {-7, -3}};
+  return entries;
+}
+
+void Put(ByteBuffer& out, uint64_t v, int width) {
+  for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The packet the documented items give with the sample arguments.
+ByteBuffer ExpectedPacket(const Documented& d) {
+  ByteBuffer out;
+  const std::vector<std::string> items = Words(d.items);
+  for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+    const std::string& item = items[k];
+    if (item == "i64") {
+      Put(out, L(k), 8);
+    } else if (item == "i32") {
+      Put(out, static_cast<uint32_t>(I(k)), 4);
+    } else if (item == "bool8") {
+      out.push_back(B(k) ? 1 : 0);
+    } else if (item == "text32" || item == "textTail") {
+      if (item == "text32") Put(out, T(k).size(), 4);
+      out.insert(out.end(), T(k).begin(), T(k).end());
+    } else if (item == "bytes32") {
+      Put(out, M(k).size(), 4);
+      out.insert(out.end(), M(k).begin(), M(k).end());
+    } else if (item == "memref") {
+      Put(out, reinterpret_cast<uintptr_t>(M(k).data()), 4);
+      Put(out, M(k).size(), 4);
+    } else if (item == "i64list") {
+      Put(out, Ids(k).size(), 4);
+      for (int64_t id : Ids(k)) Put(out, id, 8);
+    } else if (item == "collection") {
+      Put(out, Pay(k).size(), 4);
+      for (const CollectionEntry& e : Pay(k)) {
+        Put(out, e.id, 8);
+        Put(out, static_cast<uint32_t>(e.amount * 100), 4);
+      }
+    } else {
+      ADD_FAILURE() << "unknown item " << item;
+    }
+  }
+  return out;
+}
+
+struct MethodCall {
+  int slot;
+  void (*call)(HostApi&);
+};
+
+const MethodCall kCalls[] = {
+    {2, [](HostApi& h) { h.OutputLog(T(1), I(0)); }},
+    {3, [](HostApi& h) { h.UinToUid(L(0)); }},
+    {4, [](HostApi& h) { h.UidToUin(T(0)); }},
+    {5, [](HostApi& h) { h.CachedNickname(L(0)); }},
+    {6, [](HostApi& h) { h.CachedGroupName(L(0)); }},
+    {7, [](HostApi& h) { h.HandleFriendRequest(L(0), L(1), L(2)); }},
+    {8, [](HostApi& h) { h.DeleteFriend(L(0), L(1)); }},
+    {9, [](HostApi& h) { h.LikeFriendCard(L(0), L(1), I(2)); }},
+    {10, [](HostApi& h) { h.SetFriendSpecialCare(L(0), L(1), B(2)); }},
+    {11, [](HostApi& h) { h.SetFriendDoNotDisturb(L(0), L(1), B(2)); }},
+    {12, [](HostApi& h) { h.LeaveGroup(L(0), L(1)); }},
+    {13, [](HostApi& h) { h.InviteToGroup(L(0), L(1), Ids(2)); }},
+    {14, [](HostApi& h) { h.RemoveGroupMembers(L(0), L(1), Ids(2)); }},
+    {15, [](HostApi& h) { h.HandleGroupRequest(L(0), I(1), I(2), L(3), L(4), L(5), I(6), T(7), B(8)); }},
+    {16, [](HostApi& h) { h.HandleGroupRequestFiltered(L(0), I(1), I(2), L(3), L(4), L(5), I(6), T(7), B(8)); }},
+    {17, [](HostApi& h) { h.GroupOfflineFileLink(L(0), L(1), I(2), T(3)); }},
+    {18, [](HostApi& h) { std::vector<int64_t> out; h.GetAbnormalGroupMembers(L(0), L(1), out); }},
+    {19, [](HostApi& h) { std::vector<MemberEntry> out; h.GetGroupMembers(L(0), L(1), out); }},
+    {20, [](HostApi& h) { h.SetGroupName(L(0), L(1), T(2)); }},
+    {21, [](HostApi& h) { h.SetGroupRemark(L(0), L(1), T(2)); }},
+    {22, [](HostApi& h) { h.SendGroupMessage(L(0), L(1), T(2)); }},
+    {23, [](HostApi& h) { h.SendTempMessage(L(0), L(1), L(2), T(3)); }},
+    {24, [](HostApi& h) { h.SendFriendMessage(L(0), L(1), T(2)); }},
+    {25, [](HostApi& h) { h.GetCookies(L(0), T(1)); }},
+    {26, [](HostApi& h) { h.SetGroupMuteAll(L(0), L(1), B(2)); }},
+    {27, [](HostApi& h) { h.LimitGroupPostRate(L(0), L(1), I(2)); }},
+    {28, [](HostApi& h) { h.SetMemberCard(L(0), L(1), L(2), T(3)); }},
+    {29, [](HostApi& h) { h.SetGroupAdmin(L(0), L(1), L(2), B(3)); }},
+    {30, [](HostApi& h) { h.GroupCheckIn(L(0), L(1)); }},
+    {31, [](HostApi& h) { h.GetFrameworkAccounts(); }},
+    {32, [](HostApi& h) { h.GetClientKey(L(0)); }},
+    {33, [](HostApi& h) { h.MuteGroupMember(L(0), L(1), L(2), I(3)); }},
+    {34, [](HostApi& h) { std::vector<FriendEntry> out; h.GetFriendList(L(0), out); }},
+    {35, [](HostApi& h) { std::vector<GroupEntry> out; h.GetGroupList(L(0), out); }},
+    {36, [](HostApi& h) { std::vector<int64_t> out; h.GetGroupAdmins(L(0), L(1), out); }},
+    {37, [](HostApi& h) { h.RecallGroupMessage(L(0), L(1), I(2), I(3)); }},
+    {38, [](HostApi& h) { h.SetMemberTitle(L(0), L(1), L(2), T(3)); }},
+    {39, [](HostApi& h) { h.FetchLoginQrCode(); }},
+    {40, [](HostApi& h) { h.QueryLoginQrCode(I(0)); }},
+    {41, [](HostApi& h) { MemberEntry out; h.GetGroupMember(L(0), L(1), L(2), out); }},
+    {42, [](HostApi& h) { h.GetStrangerNickname(L(0), L(1)); }},
+    {43, [](HostApi& h) { h.GetStrangerLevel(L(0), L(1)); }},
+    {44, [](HostApi& h) { h.AddPasswordAccount(L(0), T(1), I(2)); }},
+    {45, [](HostApi& h) { h.PasswordLogin(L(0)); }},
+    {46, [](HostApi& h) { h.GetSliderLinkOfficial(L(0)); }},
+    {47, [](HostApi& h) { h.SubmitSliderTicket(L(0), T(1)); }},
+    {48, [](HostApi& h) { h.GetSliderLinkProxy(L(0)); }},
+    {49, [](HostApi& h) { h.GetSliderTicketProxy(L(0)); }},
+    {50, [](HostApi& h) { h.SendDeviceLockCode(L(0)); }},
+    {51, [](HostApi& h) { h.SubmitDeviceLockCode(L(0), T(1)); }},
+    {52, [](HostApi& h) { GroupEntry out; h.GetGroupInfo(L(0), L(1), out); }},
+    {53, [](HostApi& h) { h.GetFrameworkName(); }},
+    {54, [](HostApi& h) { h.GetFrameworkVersion(); }},
+    {55, [](HostApi& h) { h.PublishGroupNotice(L(0), L(1), T(2), B(3), B(4), B(5), B(6), B(7)); }},
+    {56, [](HostApi& h) { h.PublishStatusPost(L(0), T(1), B(2), B(3)); }},
+    {57, [](HostApi& h) { h.SetFriendRemark(L(0), L(1), T(2)); }},
+    {58, [](HostApi& h) { h.PublishSignature(L(0), T(1), I(2)); }},
+    {59, [](HostApi& h) { h.ShareMusicToGroup(L(0), L(1), I(2), T(3), T(4), T(5), T(6), T(7)); }},
+    {60, [](HostApi& h) { h.ShareMusicToFriend(L(0), L(1), I(2), T(3), T(4), T(5), T(6), T(7)); }},
+    {61, [](HostApi& h) { h.SetGroupNotifyMode(L(0), L(1), I(2)); }},
+    {62, [](HostApi& h) { std::vector<FriendRequestEntry> out; h.GetFriendRequestsFiltered(L(0), out); }},
+    {63, [](HostApi& h) { h.HandleFriendRequestFiltered(L(0), L(1)); }},
+    {64, [](HostApi& h) { h.SetNickname(L(0), T(1)); }},
+    {65, [](HostApi& h) { std::vector<FeedEntry> out; h.GetLatestFeeds(L(0), out); }},
+    {66, [](HostApi& h) { h.LikeFriendPost(L(0), L(1), T(2), B(3)); }},
+    {67, [](HostApi& h) { h.PokeFriend(L(0), L(1)); }},
+    {68, [](HostApi& h) { h.PokeGroupMember(L(0), L(1), L(2)); }},
+    {69, [](HostApi& h) { h.GroupLuckyDrawsLeft(L(0), L(1)); }},
+    {70, [](HostApi& h) { h.FriendLuckyDrawsLeft(L(0), L(1)); }},
+    {71, [](HostApi& h) { h.DrawGroupLuckyCharacter(L(0), L(1)); }},
+    {72, [](HostApi& h) { h.DrawFriendLuckyCharacter(L(0), L(1)); }},
+    {73, [](HostApi& h) { h.GroupAiVoiceChat(L(0), L(1), T(2), T(3)); }},
+    {74, [](HostApi& h) { h.StartQrAssistedLogin(L(0)); }},
+    {75, [](HostApi& h) { h.QrAssistedLoginHeartbeat(L(0), T(1)); }},
+    {76, [](HostApi& h) { h.ClaimGroupRedPacket(L(0), L(1), L(2), T(3), T(4), T(5)); }},
+    {77, [](HostApi& h) { h.SendFunctionPacket(L(0), I(1), T(2), M(3), I(4)); }},
+    {78, [](HostApi& h) { h.CanLoginAgain(L(0)); }},
+    {79, [](HostApi& h) { h.BringOnline(L(0)); }},
+    {80, [](HostApi& h) { h.TakeOffline(L(0)); }},
+    {81, [](HostApi& h) { h.RemoveAccount(L(0)); }},
+    {82, [](HostApi& h) { h.UploadGroupPicture(L(0), L(1), I(2), M(3)); }},
+    {83, [](HostApi& h) { h.UploadFriendPicture(L(0), L(1), I(2), M(3)); }},
+    {84, [](HostApi& h) { h.UploadGroupVideo(L(0), L(1), M(2)); }},
+    {85, [](HostApi& h) { h.UploadFriendVideo(L(0), L(1), M(2)); }},
+    {86, [](HostApi& h) { h.UploadFriendVoice(L(0), L(1), M(2), B(3)); }},
+    {87, [](HostApi& h) { h.UploadGroupVoice(L(0), L(1), M(2), I(3), B(4)); }},
+    {88, [](HostApi& h) { h.CollectGroupPayments(L(0), L(1), T(2), Pay(3)); }},
+    {89, [](HostApi& h) { h.GroupVoiceLink(L(0), L(1), T(2)); }},
+    {90, [](HostApi& h) { h.FriendVoiceLink(L(0), L(1), T(2)); }},
+    {91, [](HostApi& h) { h.GroupShortVideoLink(L(0), L(1), T(2)); }},
+    {92, [](HostApi& h) { h.FriendShortVideoLink(L(0), L(1), T(2)); }},
+    {93, [](HostApi& h) { h.SendGroupCard(L(0), L(1), T(2)); }},
+    {94, [](HostApi& h) { h.GetGroupShareCard(L(0), L(1)); }},
+    {95, [](HostApi& h) { h.ReactToGroupMessage(L(0), L(1), I(2), I(3), B(4)); }},
+    {96, [](HostApi& h) { h.UploadVerificationParams1(L(0), T(1), T(2)); }},
+    {97, [](HostApi& h) { h.UploadVerificationParams2(L(0), T(1), T(2), T(3)); }},
+    {98, [](HostApi& h) { h.ConfirmVerificationSmsSent(L(0)); }},
+    {99, [](HostApi& h) { h.SendGroupOfflineFile(L(0), L(1), M(2), T(3)); }},
+    {100, [](HostApi& h) { h.SendFriendOfflineFile(L(0), L(1), M(2), T(3)); }},
+    {101, [](HostApi& h) { h.UpdateAvatar(L(0), M(1)); }},
+    {102, [](HostApi& h) { h.UpdateGroupAvatar(L(0), L(1), M(2)); }},
+    {103, [](HostApi& h) { h.GetLevelAcceleration(L(0)); }},
+};
+
+class EveryMethod : public test::HostBridge {};
+
+TEST_F(EveryMethod, SendsItsPacketToItsHostFunction) {
+  std::map<int, const Documented*> documented;
+  for (const Documented& d : kDocumented) documented[d.slot] = &d;
+  std::set<int> called;
+  std::set<hostsim::Convention> conventions;
+  for (const MethodCall& m : kCalls) {
+    EXPECT_TRUE(called.insert(m.slot).second) << m.slot;
+    const Documented& d = *documented.at(m.slot);
+    m.call(api_);
+    const std::vector<hostsim::HostCall> calls = TakeCalls();
+    ASSERT_EQ(calls.size(), 1u) << "slot " << m.slot;
+    const hostsim::HostCall& c = calls[0];
+    EXPECT_EQ(c.name, d.name) << "slot " << m.slot;
+    EXPECT_EQ(c.signature, test::kSignature) << "slot " << m.slot;
+    EXPECT_EQ(BytesToHexText(c.packet), BytesToHexText(ExpectedPacket(d))) << "slot " << m.slot;
+    const bool by_address = std::string(d.reply).find("by-address") != std::string::npos;
+    EXPECT_EQ(c.by_address, by_address) << "slot " << m.slot;
+    if (by_address) {
+      EXPECT_EQ(c.packet_length, static_cast<int32_t>(c.packet.size()));
+    } else {
+      EXPECT_EQ(c.packet_text, BytesToHexText(c.packet)) << "slot " << m.slot;
+    }
+    conventions.insert(c.convention);
+  }
+  EXPECT_EQ(called.size(), 102u);
+  EXPECT_EQ(conventions.size(), 2u) << "host functions of both conventions";
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The identity handshake: what Init_Vora returns, what it fetches from the
+// host, and the signature's digest. In-process through BuildIdentity, and
+// end to end through Nerevo.dll with the simulated host playing the host.
+#include <gtest/gtest.h>
+
+#include <cpuid.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bridge/hex_text.h"
+#include "bridge/host_call.h"
+#include "hostsim/simulated_host.h"
+#include "plugin/identity.h"
+#include "plugin/md5.h"
+#include "plugin/module_folder.h"
+#include "plugin/plugin_state.h"
+#include "table/hash_table.h"
+#include "test_support.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+const char kSignature[] = "9a919815c45a4491658d68325edff595";
+const char kDescription[] = "每一分钟检测未失效账号并登录";
+
+bool HasCrc32c() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 20)) != 0;
+}
+
+// The seven entries in the order of the binary form: bucket order, which
+// follows the hash form this processor gives the table.
+Entries ExpectedIdentity(const std::string& folder) {
+  const Entries in_key_order = {
+      {"名称", "Nerevo"},     {"作者", "Tamsel"},     {"版本", "1.0.1"},   {"最新", "1.0.1"},
+      {"说明", kDescription}, {"目录", folder + "\\data\\plugin\\Nerevo"}, {"签名", kSignature},
+  };
+  const std::vector<std::string> order =
+      HasCrc32c() ? std::vector<std::string>{"目录", "版本", "说明", "签名", "作者", "名称", "最新"}
+                  : std::vector<std::string>{"版本", "目录", "最新", "作者", "签名", "名称", "说明"};
+  Entries out;
+  for (const std::string& key : order) {
+    for (const auto& e : in_key_order) {
+      if (e.first == key) out.push_back(e);
+    }
+  }
+  return out;
+}
+
+Entries Decode(const std::string& identity_text) {
+  Entries entries;
+  EXPECT_TRUE(hostsim::ReadTextTable(HexTextToBytes(identity_text), entries));
+  return entries;
+}
+
+void ExpectIdentity(const std::string& text, const std::string& folder) {
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(BytesToHexText(HexTextToBytes(text)), text) << "not canonical hex text";
+  EXPECT_EQ(Decode(text), ExpectedIdentity(folder));
+  // The table the host reads it into holds the same seven texts.
+  HashTable table;
+  ASSERT_TRUE(table.Load(HexTextToBytes(text)));
+  EXPECT_EQ(table.Count(), 7);
+  for (const auto& [key, value] : ExpectedIdentity(folder)) {
+    bool found = false;
+    const TaggedValue v = table.Get(key, found);
+    EXPECT_TRUE(found) << key;
+    EXPECT_EQ(v.tag(), value_tag::kText) << key;
+    EXPECT_EQ(v.text(), value) << key;
+  }
+}
+
+TEST(Md5HexDigest, GivesTheDigestInLowerCaseHex) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      {"Nerevo|Tamsel", kSignature},
+  };
+  for (const auto& [input, digest] : cases) EXPECT_EQ(Md5HexDigest(input.data(), input.size()), digest) << input;
+}
+
+class Identity : public ::testing::Test {
+ protected:
+  void SetUp() override { StartUp(); }
+  hostsim::SimulatedHost host_;
+};
+
+TEST_F(Identity, FillsPluginInfoAndReturnsTheSevenEntries) {
+  const GbkText text = BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
+  ExpectIdentity(text, ModuleFolder());
+  const PluginInfo& info = Plugin();
+  EXPECT_EQ(info.name, "Nerevo");
+  EXPECT_EQ(info.author, "Tamsel");
+  EXPECT_EQ(info.version, "1.0.1");
+  EXPECT_EQ(info.latest, "1.0.1");
+  EXPECT_EQ(info.description, kDescription);
+  EXPECT_EQ(info.directory, ModuleFolder() + "\\data\\plugin\\Nerevo");
+  EXPECT_EQ(info.signature, kSignature);
+}
+
+TEST_F(Identity, LoadsTheHostTableFetchedDuringTheCall) {
+  host_.WithdrawAll();
+  host_.Offer("账号_上线", hostsim::Convention::kStdcall);
+  BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
+  EXPECT_EQ(host_.TableRequests(), 1);
+  EXPECT_EQ(HostFunctionAddress("账号_上线"), host_.Functions()[0].address);
+  EXPECT_EQ(HostFunctionAddress("输出日志"), 0u);
+
+  // A later call loads whatever the host offers then.
+  host_.WithdrawAll();
+  host_.Offer("输出日志", hostsim::Convention::kCdecl);
+  BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
+  EXPECT_EQ(host_.TableRequests(), 2);
+  EXPECT_EQ(HostFunctionAddress("账号_上线"), 0u);
+  EXPECT_EQ(HostFunctionAddress("输出日志"), host_.Functions()[0].address);
+}
+
+// A text the table cannot load is refused before the table changes, so a
+// later handshake with a broken table keeps the functions of the earlier one.
+TEST_F(Identity, ABrokenTableOnALaterCallKeepsTheEarlierFunctions) {
+  BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
+  const uint32_t online = HostFunctionAddress("账号_上线");
+  ASSERT_NE(online, 0u);
+  for (const char* broken : {"", "zz", "2C 00 00 00"}) {
+    host_.SetTableText(broken);
+    ExpectIdentity(BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress()), ModuleFolder());
+    EXPECT_EQ(HostFunctionAddress("账号_上线"), online) << broken;
+  }
+}
+
+TEST_F(Identity, ANullCallbackIsNotCalled) {
+  ExpectIdentity(BuildIdentity(0), ModuleFolder());
+  EXPECT_EQ(host_.TableRequests(), 0);
+}
+
+// ---- end to end: Nerevo.dll loaded by the test, which plays the host -------
+
+class LoadedPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryA(folder_.CopyDll().c_str());
+    ASSERT_NE(module_, nullptr);
+    init_ = reinterpret_cast<const char*(__stdcall*)(uint32_t)>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "Init_Vora")));
+    ASSERT_NE(init_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+  std::string Init() {
+    const char* text = init_(hostsim::SimulatedHost::TableCallbackAddress());
+    return text ? text : "";
+  }
+
+  test::TempFolder folder_;
+  HMODULE module_ = nullptr;
+  const char*(__stdcall* init_)(uint32_t) = nullptr;
+  hostsim::SimulatedHost host_;
+};
+
+TEST_F(LoadedPlugin, InitReturnsTheIdentityAndFetchesTheTableOncePerCall) {
+  const std::string first = Init();
+  ExpectIdentity(first, folder_.path());
+  EXPECT_EQ(host_.TableRequests(), 1);
+  const std::string second = Init();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(host_.TableRequests(), 2);
+}
+
+TEST_F(LoadedPlugin, ABrokenTableStillGivesTheIdentity) {
+  const std::string table = host_.TableText();
+  const size_t bytes = (table.size() + 1) / 3;
+  const std::string cases[] = {
+      "",                                     // empty
+      "ZZ ZZ ZZ not a table at all",          // garbage
+      table.substr(0, 3 * (bytes / 2) - 1),   // truncated after a whole byte
+      table.substr(0, 44 * 3 - 1),            // the header alone, promising entries
+      "2C 00 00 00",                          // a total length and nothing else
+  };
+  for (const std::string& text : cases) {
+    host_.SetTableText(text);
+    ExpectIdentity(Init(), folder_.path());
+  }
+  EXPECT_EQ(host_.TableRequests(), 5);
+}
+
+}  // namespace

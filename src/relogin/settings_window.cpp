@@ -81,16 +81,16 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       state = reinterpret_cast<WindowState*>(lparam);
       SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
       SetWindowPos(window, nullptr, SettingsForm::kLeft, SettingsForm::kTop, SettingsForm::kWidth,
-                   SettingsForm::kHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+                   SettingsForm::kHeight, SWP_NOZORDER);
       CreateControls(window, state->font.get());
       state->filling = true;
       OnSettingsWindowCreated(window);
       state->filling = false;
-      HWND first = GetDlgItem(window, SettingsForm::kStartDelayBoxId);
-      SendMessageW(first, EM_SETSEL, 0, -1);
-      SetFocus(first);
-      SetForegroundWindow(window);
-      return FALSE;  // focus set here
+      // Focus goes to the start-delay box once the window is shown: focusing
+      // a child of the still hidden dialog can keep it from being activated.
+      PostMessageW(window, WM_NEXTDLGCTL,
+                   reinterpret_cast<WPARAM>(GetDlgItem(window, SettingsForm::kStartDelayBoxId)), TRUE);
+      return FALSE;
     }
     case WM_COMMAND:
       if (HIWORD(wparam) == EN_CHANGE && state && !state->filling) {

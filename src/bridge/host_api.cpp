@@ -7,6 +7,7 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 
 #include "bridge/hex_text.h"
 #include "bridge/host_call.h"
@@ -214,6 +215,20 @@ struct SentNumbers {
   int32_t* second;
 };
 
+// A result that converts only to its own type, so that a method declared
+// with another result type than its reply kind gives does not compile.
+template <typename T>
+struct Exactly {
+  T value;
+  template <typename U>
+    requires std::is_same_v<U, T>
+  operator U() && {
+    return std::move(value);
+  }
+};
+template <typename T>
+Exactly(T) -> Exactly<T>;
+
 // Methods whose result is the reply itself: the result type follows from the
 // reply kind.
 template <int Slot, typename... Args>
@@ -223,23 +238,23 @@ auto Run(const Args&... args) {
   if constexpr (f.reply == Reply::kNone) {
     return;
   } else if constexpr (f.reply == Reply::kRawText) {
-    return reply;
+    return Exactly{reply};
   } else {
     const bool shortcut = f.form == Form::kEmptyShortcut && reply.empty();
     ReplyReader reply_reader(shortcut ? GbkText() : reply);
     PacketReader& r = reply_reader.reader;
     if constexpr (f.reply == Reply::kOk) {
-      return r.ReadU8() == 1;
+      return Exactly{r.ReadU8() == 1};
     } else if constexpr (f.reply == Reply::kStatus) {
-      return static_cast<int32_t>(r.ReadU8());
+      return Exactly{static_cast<int32_t>(r.ReadU8())};
     } else if constexpr (f.reply == Reply::kInt32) {
-      return static_cast<int32_t>(r.ReadI32());
+      return Exactly{static_cast<int32_t>(r.ReadI32())};
     } else if constexpr (f.reply == Reply::kInt64) {
-      return static_cast<int64_t>(r.ReadI64());
+      return Exactly{static_cast<int64_t>(r.ReadI64())};
     } else if constexpr (f.reply == Reply::kText) {
-      return PacketText(r.ReadRest());
+      return Exactly{PacketText(r.ReadRest())};
     } else if constexpr (f.reply == Reply::kUpload) {
-      return r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText();
+      return Exactly{r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText()};
     } else {
       static_assert(Slot < 0, "this reply kind fills an output: use RunInto");
     }
@@ -254,24 +269,24 @@ auto RunInto(Output&& out, const Args&... args) {
   if constexpr (f.reply == Reply::kIdList || f.reply == Reply::kRecordList) {
     static_assert(std::is_same_v<Out, std::vector<EntryOf<Slot>>>, "wrong list type for this slot");
     out.clear();  // before the call
-    return ReadList(Exchange<Slot>(args...), f.record, out);
+    return Exactly{ReadList(Exchange<Slot>(args...), f.record, out)};
   } else if constexpr (f.reply == Reply::kRecord) {
     static_assert(std::is_same_v<Out, EntryOf<Slot>>, "wrong record type for this slot");
     ReplyReader reply_reader(Exchange<Slot>(args...));
     PacketReader& r = reply_reader.reader;
-    if (r.ReadU8() == 0) return false;
+    if (r.ReadU8() == 0) return Exactly{false};
     ReadEntry(r, f.record, out);
-    return true;
+    return Exactly{true};
   } else {
     static_assert(f.reply == Reply::kSent && std::is_same_v<Out, SentNumbers>, "wrong output for this slot");
     ReplyReader reply_reader(Exchange<Slot>(args...));
     PacketReader& r = reply_reader.reader;
-    if (r.ReadU8() != 1) return false;
+    if (r.ReadU8() != 1) return Exactly{false};
     const int32_t first = r.ReadI32();
     const int32_t second = r.ReadI32();
     if (out.first) *out.first = first;
     if (out.second) *out.second = second;
-    return true;
+    return Exactly{true};
   }
 }
 

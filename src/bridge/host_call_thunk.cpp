@@ -3,7 +3,7 @@
 // cdecl entry: [esp+4] entry, [esp+8] args, [esp+12] count.
 // EBX, ESI, EDI and EBP are callee-saved in both conventions the host may use;
 // ESI carries the stack pointer across the host's function.
-extern "C" __attribute__((naked)) uint32_t CallHostEntry(uint32_t, const uint32_t*, uint32_t) {
+extern "C" __attribute__((naked, noinline)) uint32_t CallHostEntry(uint32_t, const uint32_t*, uint32_t) {
   asm volatile(
       "pushl %ebp\n\t"
       "movl  %esp, %ebp\n\t"

@@ -247,11 +247,13 @@ if (!JSON) JSON = {};
   // ---- reading ---------------------------------------------------------------
 
   // One token of JSON text per match. The last alternative takes any other
-  // single character, so a match always starts where the previous one ended
-  // (the legacy dialect cannot anchor a search there) and that character
-  // marks the text as not JSON. The groups: 1 whitespace, 2 punctuation,
-  // 3 a string, 4 a number, 5 a literal name, 6 anything else.
-  var token = /([\t\n\r ]+)|([,:\[\]{}])|("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")|(-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+\-]?[0-9]+)?)|(true|false|null)|([\s\S])/g;
+  // single character, so the matches cover the text without a gap (the
+  // legacy dialect cannot anchor a search where the last match ended) and
+  // such a character marks the text as not JSON. A member name and its
+  // colon make one token. The groups: 1 whitespace, 2 punctuation, 3 a member
+  // name with its colon and 4 the name alone, 5 a string, 6 a number, 7 a
+  // literal name, 8 anything else.
+  var token = /([\t\n\r ]+)|([,\[\]{}])|(("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")[\t\n\r ]*:)|("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")|(-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+\-]?[0-9]+)?)|(true|false|null)|([\s\S])/g;
   var escapeSequence = /\\(?:u([0-9a-fA-F]{4})|([\s\S]))/g;
   var unescapes = { '"': '"', '\\': '\\', '/': '/', b: '\b', f: '\f', n: '\n', r: '\r', t: '\t' };
 
@@ -295,60 +297,53 @@ if (!JSON) JSON = {};
   if (typeof JSON.parse !== 'function') {
     // Checks every token against the JSON grammar while it builds the value;
     // nothing is handed out unless the whole text is JSON, and the text is
-    // never run as script.
+    // never run as script. The tokens are taken by replace with a callback,
+    // which costs the engine far less per token than a loop of exec calls.
     JSON.parse = function (text, reviver) {
-      var source = String(text), length = source.length, m, t, v, opens, holder,
-          parents = [], parentKeys = [], parentIsArray = [],
-          container = null, inArray = false, key = null, result,
-          // What may come next: 1 a value; 2 a value or ']'; 3 a key or '}';
-          // 4 a key; 5 ':'; 6 ',' or the closing bracket; 7 nothing more.
+      var parents = [], parentKeys = [], parentIsArray = [],
+          container = null, inArray = false, key = null, result, holder,
+          // What may come next: 1 a value; 2 a value or ']'; 3 a member name
+          // or '}'; 4 a member name; 5 ',' or the closing bracket; 6 nothing.
           expect = 1;
-      token.lastIndex = 0;
-      while (token.lastIndex < length) {
-        m = token.exec(source);
-        if (m[1]) continue;
-        opens = false;
-        if (m[2]) {
-          t = m[2];
-          if (t === ',') {
-            if (expect !== 6) fail();
-            expect = inArray ? 1 : 4;
-            continue;
-          }
-          if (t === ':') {
+
+      function take(all, space, punctuation, member, name, string, number, literal) {
+        var v, opens = false;
+        if (space) return '';
+        if (punctuation) {
+          if (punctuation === ',') {
             if (expect !== 5) fail();
-            expect = 1;
-            continue;
+            expect = inArray ? 1 : 4;
+            return '';
           }
-          if (t === ']' || t === '}') {
-            if (container === null || inArray !== (t === ']')) fail();
-            if (expect !== 6 && expect !== (inArray ? 2 : 3)) fail();
+          if (punctuation === ']' || punctuation === '}') {
+            if (container === null || inArray !== (punctuation === ']')) fail();
+            if (expect !== 5 && expect !== (inArray ? 2 : 3)) fail();
             container = parents.pop();
             key = parentKeys.pop();
             inArray = parentIsArray.pop();
-            expect = container === null ? 7 : 6;
-            continue;
+            expect = container === null ? 6 : 5;
+            return '';
           }
           if (expect !== 1 && expect !== 2) fail();
           if (parents.length >= maxDepth) fail();
-          v = t === '[' ? [] : {};
+          v = punctuation === '[' ? [] : {};
           opens = true;
-        } else if (m[3]) {
-          if (expect === 3 || expect === 4) {
-            key = stringOf(m[3]);
-            expect = 5;
-            continue;
-          }
+        } else if (member) {
+          if (expect !== 3 && expect !== 4) fail();
+          key = stringOf(name);
+          expect = 1;
+          return '';
+        } else if (string) {
           if (expect !== 1 && expect !== 2) fail();
-          v = stringOf(m[3]);
-        } else if (m[4]) {
+          v = stringOf(string);
+        } else if (number) {
           if (expect !== 1 && expect !== 2) fail();
           // (The dialect's own text-to-number conversion turns 1.5e1 into
           // NaN; parseFloat reads every number the token allows.)
-          v = parseFloat(m[4]);
-        } else if (m[5]) {
+          v = parseFloat(number);
+        } else if (literal) {
           if (expect !== 1 && expect !== 2) fail();
-          v = m[5] === 'true' ? true : (m[5] === 'false' ? false : null);
+          v = literal === 'true' ? true : (literal === 'false' ? false : null);
         } else {
           fail();
         }
@@ -360,14 +355,17 @@ if (!JSON) JSON = {};
           parentKeys.push(key);
           parentIsArray.push(inArray);
           container = v;
-          inArray = t === '[';
+          inArray = punctuation === '[';
           key = null;
           expect = inArray ? 2 : 3;
         } else {
-          expect = container === null ? 7 : 6;
+          expect = container === null ? 6 : 5;
         }
+        return '';
       }
-      if (expect !== 7) fail();
+
+      String(text).replace(token, take);
+      if (expect !== 6) fail();
       if (typeof reviver === 'function') {
         holder = {};
         holder[''] = result;

@@ -7,6 +7,7 @@
 namespace {
 
 const char kQuoteMarker[] = "#引号";
+const int32_t kNotFound = -2;
 
 GbkText ReplaceQuoteMarkers(const GbkText& pattern) {
   const GbkText marker = kQuoteMarker;
@@ -73,6 +74,7 @@ int32_t RegexObject::GetMatchCount() const {
 }
 
 GbkText RegexObject::GetMatchText(int32_t n, int32_t* position) const {
+  if (position) *position = kNotFound;
   const ComPtr<IDispatch> match = Match(n);
   Variant value;
   if (!match || FAILED(GetProperty(match.Get(), L"Value", value))) return {};
@@ -82,6 +84,7 @@ GbkText RegexObject::GetMatchText(int32_t n, int32_t* position) const {
 }
 
 GbkText RegexObject::GetSubMatchText(int32_t n, int32_t g, int32_t* position) const {
+  if (position) *position = kNotFound;
   const ComPtr<IDispatch> match = Match(n);
   Variant groups;
   if (!match || FAILED(GetProperty(match.Get(), L"SubMatches", groups))) return {};
@@ -121,5 +124,5 @@ int32_t RegexObject::BytePosition(IDispatch* match, const GbkText& text) const {
   const size_t from = first > 0 ? static_cast<size_t>(first - 1) : 0;
   const bool fold = ignore_case.Type() == VT_BOOL && ignore_case.Get().boolVal != VARIANT_FALSE;
   const size_t found = FindGbk(subject, text, from, fold);
-  return found == GbkText::npos ? -2 : static_cast<int32_t>(found);
+  return found == GbkText::npos ? kNotFound : static_cast<int32_t>(found);
 }

@@ -10,9 +10,9 @@
 // position is asked for, the match's (or group's) text is searched in the GBK
 // subject from byte offset FirstIndex - 1 (from 0 when FirstIndex is 0),
 // in whole characters and ignoring case when the expression does; the 0-based
-// byte offset found is reported, -2 when the text is not found. The search
-// starts at or before the true offset, so an earlier occurrence of the same
-// text can be reported.
+// byte offset found is reported, -2 when the text is not found (or there is
+// no such match or group). The search starts at or before the true offset,
+// so an earlier occurrence of the same text can be reported.
 //
 // Threads and COM: an object belongs to the thread that created it; each
 // object (copies included) initialises COM for that thread once and

@@ -86,6 +86,9 @@ void ScriptJson::Init() {
   if (FAILED(CreateDispatchObject(L"MSScriptControl.ScriptControl", engine))) return;
   engine_ = std::move(engine);
   PutProperty(engine_.Get(), L"Language", Variant::Text(L"JavaScript"));
+  // The plug-in never shows anything: no message box from a script, and no
+  // "script is taking too long" prompt on the host's machine.
+  PutProperty(engine_.Get(), L"AllowUI", Variant::Bool(false));
   AddCode(AnsiToWide(kHelperScript));
   Variant ignored;
   Eval(L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')",
@@ -193,11 +196,12 @@ bool ScriptJson::AddArrayItem(const GbkText& value, const GbkText& path, bool ra
   if (!p) return false;
   const std::wstring& target = p->statement;
   // A raw item is read before the member is touched, so a text that is not
-  // JSON changes nothing.
+  // JSON changes nothing. The statement ends in the array's length because
+  // the dialect's unshift returns nothing.
   const std::wstring statement = std::wstring(raw ? L"str_host = JSON.parse(str_host); " : L"") +
                                  L"if (Object.prototype.toString.call(" + target + L") != '[object Array]') { " +
                                  target + L" = new Array() } " + target + (at_start ? L".unshift(" : L".push(") +
-                                 kHandedText + L")";
+                                 kHandedText + L"); " + target + L".length";
   const bool ok = HandOver(value) && EvalLogical(statement);
   ClearHandOver();
   return ok;

@@ -107,6 +107,9 @@ class ScriptJson {
   int32_t GetCount(const GbkText& path = {}) const;
   // A new object with its own engine holding a copy of the value at the path.
   ScriptJson GetObject(const GbkText& path = {}) const;
+  // Adds the value (read as JSON when `raw`, else as a text) at the end or at
+  // the start of the array at the path; anything else there is first
+  // replaced by an empty array. True when the item was added.
   bool AddArrayItem(const GbkText& value = {}, const GbkText& path = {}, bool raw = false, bool at_start = false);
   ScriptJson GetArrayItem(int32_t index = 0, const GbkText& path = {}) const;
   GbkText GetArrayItemText(int32_t index = 0, const GbkText& path = {}, bool json_form = false) const;

@@ -24,13 +24,24 @@ constexpr uint32_t BlockSizeOfClass(int index) {
                                                  : 512u + 64u * (index - 27);
 }
 
-// As many slots as fit beside the header and bitmap, at most 1024 (one
-// 32-bit summary word over 32 bitmap words).
-constexpr uint32_t BlocksPerPage(uint32_t block_size, uint32_t header) {
+// Blocks per page of each class. Every page leaves room to spare: at most
+// one block less than 16384 / (block size + 4), and never more than fit
+// beside the header and bitmap.
+constexpr uint16_t kBlocksPerPage[SmallBlockPool::kClassCount] = {
+    1024, 813, 581, 452, 370, 313, 272, 239, 194, 162, 140, 123, 109, 98, 90, 82, 76, 70,
+    66,   62,  55,  49,  45,  41,  38,  35,  32,  30,  27,  24,  22,  20,  18, 17, 15, 14};
+
+// How many slots fit beside a header of the given size and the bitmap.
+constexpr uint32_t FittingBlocks(uint32_t block_size, uint32_t header) {
   uint32_t n = (SmallBlockPool::kPageSize - header) / (block_size + kBackReference);
   if (n > 1024) n = 1024;
   while (header + 4 * ((n + 31) / 32) + n * (block_size + kBackReference) > SmallBlockPool::kPageSize) --n;
   return n;
+}
+
+constexpr uint32_t BlocksPerPage(int index, uint32_t header) {
+  const uint32_t fitting = FittingBlocks(BlockSizeOfClass(index), header);
+  return kBlocksPerPage[index] < fitting ? kBlocksPerPage[index] : fitting;
 }
 
 template <typename PageT>
@@ -58,7 +69,7 @@ SmallBlockPool* SmallBlockPool::Create(const PoolHeap& heap) {
     SizeClass& c = pool->classes_[i];
     c.block_size = BlockSizeOfClass(i);
     c.page_size = kPageSize;
-    c.blocks_per_page = BlocksPerPage(c.block_size, sizeof(Page));
+    c.blocks_per_page = BlocksPerPage(i, sizeof(Page));
     c.bitmap_words = (c.blocks_per_page + 31) / 32;
   }
   return pool;

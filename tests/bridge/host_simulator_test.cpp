@@ -1,0 +1,134 @@
+// The simulated host the other tests and the demo rely on: its reply rules,
+// and hostsim.exe running scenarios against Nerevo.dll.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using hostsim::ScriptedReply;
+
+class SimulatedHostTest : public test::HostBridge {};
+
+TEST_F(SimulatedHostTest, AnswersByTheLongestMatchingPacketPrefix) {
+  ByteBuffer account_999 = HexTextToBytes("00 00 00 00 00 00 03 E7");
+  host_.SetDefaultReply(ScriptedReply::Text("00"));
+  host_.SetReply("账号_可否二次登录", ScriptedReply::Text("02"));
+  host_.SetReplyWhen("账号_可否二次登录", account_999, ScriptedReply::Text("01"));
+  host_.SetReplyWhen("账号_可否二次登录", HexTextToBytes("00 00 00 00"), ScriptedReply::Null());
+  EXPECT_TRUE(api_.CanLoginAgain(999));
+  EXPECT_FALSE(api_.CanLoginAgain(998));           // the 4-byte prefix: null
+  EXPECT_FALSE(api_.CanLoginAgain(-1));            // the function's reply, 02
+  EXPECT_FALSE(api_.BringOnline(999));             // the default, 00
+  const std::vector<hostsim::HostCall> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].reply.text, "01");
+  EXPECT_TRUE(calls[1].reply.null);
+  EXPECT_EQ(calls[2].reply.text, "02");
+  EXPECT_EQ(calls[3].reply.text, "00");
+}
+
+// ---- hostsim.exe -----------------------------------------------------------------
+
+std::string Utf8(const std::string& gbk) {
+  std::wstring wide(gbk.size(), L'\0');
+  wide.resize(MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  std::string out(wide.size() * 3, '\0');
+  out.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
+                                 static_cast<int>(out.size()), nullptr, nullptr));
+  return out;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::string ReadText(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  std::string text;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+  CloseHandle(f);
+  return text;
+}
+
+// Runs hostsim.exe on the DLL with the scenario (GBK); its exit code and
+// output (UTF-8, as on a terminal).
+struct HostsimRun {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::string output;
+};
+
+HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenario) {
+  const std::string dll = folder.CopyDll();
+  WriteText(folder.File("scenario.txt"), Utf8(scenario));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(folder.File("out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION process{};
+  std::string command;
+  for (const std::string& arg : {test::HostsimPath(), dll, std::string("--scenario"), folder.File("scenario.txt")}) {
+    command += (command.empty() ? "\"" : " \"") + arg + "\"";
+  }
+  HostsimRun run;
+  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, 60000);
+    GetExitCodeProcess(process.hProcess, &run.exit_code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(out);
+  run.output = ReadText(folder.File("out.txt"));
+  return run;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Hostsim, RunsTheHandshakeWithAnyTable) {
+  test::TempFolder folder;
+  const HostsimRun run = RunHostsim(folder,
+                             "table-text zz\n"
+                             "init\n"
+                             "table-real\n"
+                             "withdraw *\n"
+                             "offer 账号_上线 stdcall\n"
+                             "table\n"
+                             "init\n"
+                             "expect-calls * 0\n"
+                             "unload\n"
+                             "free\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "asks for the function table"), 2) << run.output;
+  EXPECT_EQ(Occurrences(run.output, Utf8("签名 = ") + test::kSignature), 2) << run.output;
+  EXPECT_EQ(Occurrences(run.output, Utf8("\\data\\plugin\\Nerevo")), 2) << run.output;
+  EXPECT_NE(run.output.find(Utf8("stdcall 0x")), std::string::npos) << run.output;
+}
+
+TEST(Hostsim, FailsAScenarioWhoseExpectationOrStepIsWrong) {
+  for (const char* scenario : {"init\nexpect-calls 账号_上线 1\n", "init\nno-such-step\n", "reply-when x 00\n"}) {
+    test::TempFolder folder;
+    const HostsimRun run = RunHostsim(folder, scenario);
+    EXPECT_EQ(run.exit_code, 1u) << scenario << run.output;
+    EXPECT_NE(run.output.find("hostsim: line"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace

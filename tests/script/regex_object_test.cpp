@@ -1,0 +1,177 @@
+// RegexObject against the real "VBScript.RegExp" class.
+#include "script/regex_object.h"
+
+#include <gtest/gtest.h>
+
+#include "script_test_support.h"
+
+namespace {
+
+std::vector<GbkText> AllMatches(const RegexObject& re) {
+  std::vector<GbkText> texts;
+  for (int32_t n = 1; n <= re.GetMatchCount(); ++n) texts.push_back(re.GetMatchText(n));
+  return texts;
+}
+
+TEST(RegexObject, DigitsTheWayTheSettingsWindowKeepsThem) {
+  RegexObject re;
+  EXPECT_TRUE(re.Create("[0-9]", "a1b22c"));
+  EXPECT_EQ(re.GetMatchCount(), 3);
+  EXPECT_EQ(AllMatches(re), (std::vector<GbkText>{"1", "2", "2"}));
+  EXPECT_EQ(re.GetPattern(), "[0-9]");
+}
+
+TEST(RegexObject, MatchesUnderEachOption) {
+  struct Case {
+    GbkText pattern;
+    GbkText subject;
+    bool case_sensitive, multiline, global, quote_marker;
+    std::vector<GbkText> matches;
+  };
+  const Case cases[] = {
+      {"[0-9]", "", false, true, true, false, {}},
+      {"[0-9]", "abc", false, true, true, false, {}},
+      {"A", "a", false, true, true, false, {"a"}},  // case-insensitive unless asked
+      {"A", "a", true, true, true, false, {}},
+      {"^[a-z]+$", "ab\ncd", false, true, true, false, {"ab", "cd"}},  // ^ and $ at every line
+      {"^[a-z]+$", "ab\ncd", false, false, true, false, {}},
+      {"[0-9]", "a1b22c", false, true, false, false, {"1"}},  // not global: the first only
+      {"a.b", "a\rb a\nb a-b", false, true, true, false, {"a-b"}},  // a dot never takes CR or LF
+      {"a.b", "a\rb a\nb a-b", false, false, true, false, {"a-b"}},
+      {"#引号(.*?)#引号", "say \"hi\" and \"bye\"", false, true, true, true, {"\"hi\"", "\"bye\""}},
+      {"#引号(.*?)#引号", "say \"hi\"", false, true, true, false, {}},
+      {"#引号x", "#引号x", false, true, true, false, {"#引号x"}},
+      {"[中文]+", "a中文b文", false, true, true, false, {"中文", "文"}},
+  };
+  for (const auto& c : cases) {
+    RegexObject re;
+    EXPECT_TRUE(re.Create(c.pattern, c.subject, c.case_sensitive, c.multiline, c.global, c.quote_marker))
+        << c.pattern;
+    EXPECT_EQ(AllMatches(re), c.matches) << c.pattern << " over " << c.subject;
+  }
+}
+
+TEST(RegexObject, QuoteMarkerBecomesADoubleQuoteInThePattern) {
+  RegexObject re;
+  ASSERT_TRUE(re.Create("#引号(.*)#引号", "x \"y\" z", false, true, true, true));
+  EXPECT_EQ(re.GetPattern(), "\"(.*)\"");
+  EXPECT_EQ(re.GetSubMatchText(1, 1), "y");
+}
+
+TEST(RegexObject, RejectedPatternGivesEmptyResults) {
+  RegexObject re;
+  EXPECT_FALSE(re.Create("(", "a(b"));
+  EXPECT_EQ(re.GetMatchCount(), 0);
+  EXPECT_EQ(re.GetMatchText(1), "");
+  EXPECT_EQ(re.GetSubMatchCount(), 0);
+  EXPECT_EQ(re.GetSubMatchText(1, 1), "");
+  EXPECT_EQ(re.Replace("X"), "");
+  int32_t position = 99;
+  EXPECT_EQ(re.GetMatchText(1, &position), "");
+  EXPECT_EQ(position, -2);
+}
+
+TEST(RegexObject, NothingRunGivesEmptyResults) {
+  RegexObject re;
+  EXPECT_EQ(re.GetPattern(), "");
+  EXPECT_EQ(re.GetMatchCount(), 0);
+  EXPECT_EQ(re.GetMatchText(1), "");
+  EXPECT_EQ(re.GetSubMatchCount(), 0);
+  EXPECT_EQ(re.Replace("X"), "");
+}
+
+TEST(RegexObject, MatchNumbersOutsideTheCollection) {
+  RegexObject re;
+  ASSERT_TRUE(re.Create("[0-9]", "a1b2"));
+  for (int32_t n : {0, -1, 3, 100}) EXPECT_EQ(re.GetMatchText(n), "") << n;
+}
+
+TEST(RegexObject, ReplaceUsesTheStoredSubject) {
+  RegexObject re;
+  ASSERT_TRUE(re.Create("[0-9]", "a1b2"));
+  EXPECT_EQ(re.Replace("X"), "aXbX");
+  EXPECT_EQ(re.Replace(), "ab");
+  EXPECT_EQ(re.GetMatchCount(), 2);  // the matches stay
+  ASSERT_TRUE(re.Create("[0-9]", "a1b2", false, true, false));
+  EXPECT_EQ(re.Replace("X"), "aXb2");
+  ASSERT_TRUE(re.Create("([a-z])([0-9])", "a1b2"));
+  EXPECT_EQ(re.Replace("$2$1"), "1a2b");
+}
+
+TEST(RegexObject, Groups) {
+  RegexObject re;
+  ASSERT_TRUE(re.Create("(a)(b)?", "ab a"));
+  EXPECT_EQ(re.GetSubMatchCount(), 2);
+  EXPECT_EQ(re.GetSubMatchText(1, 1), "a");
+  EXPECT_EQ(re.GetSubMatchText(1, 2), "b");
+  EXPECT_EQ(re.GetSubMatchText(2, 1), "a");
+  EXPECT_EQ(re.GetSubMatchText(2, 2), "");  // took no part in the match
+  EXPECT_EQ(re.GetSubMatchText(1, 3), "");
+  EXPECT_EQ(re.GetSubMatchText(1, 0), "");
+  EXPECT_EQ(re.GetSubMatchText(3, 1), "");
+  ASSERT_TRUE(re.Create("(a)(b)?", "xyz"));
+  EXPECT_EQ(re.GetSubMatchCount(), 0);
+}
+
+TEST(RegexObject, BytePositions) {
+  struct Case {
+    GbkText pattern;
+    GbkText subject;
+    bool case_sensitive;
+    int32_t n;
+    int32_t group;  // 0: the whole match
+    GbkText text;
+    int32_t position;
+  };
+  const Case cases[] = {
+      {"[0-9]", "a1b2", false, 2, 0, "2", 3},
+      {"[0-9]", "a1b2", false, 1, 0, "1", 1},
+      {"a", "aa", false, 2, 0, "a", 0},     // the search starts a byte early
+      {"[0-9]", "中1文2", false, 1, 0, "1", 2},
+      {"[0-9]", "中1文2", false, 2, 0, "2", 5},
+      {"文", "中文文", false, 2, 0, "文", 2},  // starts at byte 1: the first 文 is found
+      {"a", "a中中中a", false, 2, 0, "a", 7},
+      {"A", "aA", false, 2, 0, "A", 0},     // case ignored as the expression does
+      {"A", "aA", true, 1, 0, "A", 1},
+      {"(a)(b)", "xab", false, 1, 2, "b", 2},
+      {"(a)(b)?", "xa", false, 1, 2, "", 0},  // an empty group text is found where the search starts
+      {"[0-9]", "a1", false, 2, 0, "", -2},   // no such match
+  };
+  for (const auto& c : cases) {
+    RegexObject re;
+    ASSERT_TRUE(re.Create(c.pattern, c.subject, c.case_sensitive));
+    int32_t position = 99;
+    const GbkText text = c.group ? re.GetSubMatchText(c.n, c.group, &position) : re.GetMatchText(c.n, &position);
+    EXPECT_EQ(text, c.text) << c.pattern << " over " << c.subject;
+    EXPECT_EQ(position, c.position) << c.pattern << " over " << c.subject;
+  }
+}
+
+TEST(RegexObject, CreateAgainReplacesTheRun) {
+  RegexObject re;
+  ASSERT_TRUE(re.Create("[0-9]", "123"));
+  ASSERT_TRUE(re.Create("[a-z]", "ab"));
+  EXPECT_EQ(AllMatches(re), (std::vector<GbkText>{"a", "b"}));
+  EXPECT_FALSE(re.Create(")", "ab"));
+  EXPECT_EQ(re.GetMatchCount(), 0);
+}
+
+TEST(RegexObject, CopiesShareTheRunAndComPairsUp) {
+  bool balanced = false;
+  std::vector<GbkText> from_copy;
+  test::RunOnNewThread([&] {
+    {
+      auto* re = new RegexObject;
+      re->Create("[0-9]", "a1b2");
+      RegexObject copy(*re);
+      delete re;
+      from_copy = AllMatches(copy);
+      from_copy.push_back(copy.Replace("X"));
+    }
+    balanced = test::ComIsUninitialised();
+  });
+  EXPECT_EQ(from_copy, (std::vector<GbkText>{"1", "2", "aXbX"}));
+  EXPECT_TRUE(balanced);
+}
+
+}  // namespace

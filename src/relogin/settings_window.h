@@ -1,6 +1,13 @@
-// The settings window opened from the host's plug-in menu.
+// The settings window opened from the host's plug-in menu: a modal dialog
+// without owner that shows the two delays of the settings file and writes
+// every change straight back, reduced to its digits. It has no buttons;
+// closing it ends the call.
 #pragma once
 
-// Shows the window modally, without owner, on the calling thread; returns when
-// the user closes it.
+// Shows the window on the calling thread; returns when the user closes it.
 void ShowSettingsWindow();
+
+// The handlers of the form's events, run on the window's thread.
+void OnSettingsWindowCreated(void* window);  // fills both boxes from the file
+void OnStartDelayChanged(void* window);      // 编辑框1 -> "启动延迟"
+void OnIntervalChanged(void* window);        // 编辑框2 -> "每次延迟"

@@ -2,6 +2,7 @@
 // drives it through a scenario, printing what happens.
 //
 //   hostsim <plugin.dll> [--scenario file]
+//   hostsim <plugin.dll> --demo [demo options, see demo.h]
 #include <windows.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "console.h"
+#include "demo.h"
 #include "scenario.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dll = argv[1];
+  if (argc > 2 && std::string(argv[2]) == "--demo") {
+    hostsim::DemoOptions options;
+    std::string error;
+    if (!hostsim::ParseDemoOptions(argc, argv, 3, options, error)) {
+      hostsim::Line("hostsim: %s", error.c_str());
+      return 2;
+    }
+    return hostsim::RunDemo(dll, options);
+  }
   std::string text = hostsim::kDefaultScenario;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -1,0 +1,33 @@
+// SettingsFile: the plug-in's two delays, whole seconds as decimal text, kept
+// in "配置.ini" in the folder that holds the plug-in library:
+//
+//   [延迟配置]
+//   启动延迟=60
+//   每次延迟=60
+//
+// The file is the only store (nothing is cached): every call builds the path
+// afresh and goes through the Windows profile functions, so the worker sees a
+// change made in the settings window at its next read. The file is created by
+// the first write.
+#pragma once
+
+#include "bridge/bytes.h"
+
+class SettingsFile {
+ public:
+  static constexpr const char* kSection = "延迟配置";
+  static constexpr const char* kStartDelay = "启动延迟";  // seconds before the first pass
+  static constexpr const char* kInterval = "每次延迟";    // seconds between two passes
+  static constexpr const char* kDefault = "60";
+
+  // The value of `key` as written (possibly the empty text); "60" when the
+  // file, the section or the key is missing.
+  static GbkText Read(const GbkText& key);
+
+  // Writes `value` to `key`, creating the file and the section as needed. An
+  // empty value keeps the key, with nothing after the equals sign.
+  static void Write(const GbkText& key, const GbkText& value);
+
+  // The file's path: the library's folder followed by "\配置.ini".
+  static GbkText Path();
+};

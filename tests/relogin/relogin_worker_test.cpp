@@ -1,0 +1,233 @@
+// The worker end to end: a copy of Nerevo.dll with its settings file beside
+// it, loaded by this test, which plays the host (hostsim's simulated host).
+// Timing checks are lower bounds only (a wait that must have happened); no
+// upper bound depends on how busy the machine is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bridge/hex_text.h"
+#include "hostsim/simulated_host.h"
+#include "test_support.h"
+
+namespace {
+
+using hostsim::HostCall;
+using hostsim::ScriptedReply;
+
+const char kLog[] = "输出日志";
+const char kAccounts[] = "取框架QQ";
+const char kMay[] = "账号_可否二次登录";
+const char kOnline[] = "账号_上线";
+
+ByteBuffer AccountPacket(int64_t account) {
+  ByteBuffer b;
+  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
+  return b;
+}
+
+int64_t PacketAccount(const ByteBuffer& packet) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8 && i < packet.size(); ++i) v = v << 8 | packet[i];
+  return static_cast<int64_t>(v);
+}
+
+std::string HexOf(const std::string& text) { return BytesToHexText(ByteBuffer(text.begin(), text.end())); }
+
+// In list order: which accounts are candidates is in the comments.
+const std::string kAccountList =
+    "{"
+    "\"10001\":{\"附加信息\":\"正在执行缓存登录\"},"             // candidate, allowed
+    "\"10002\":{\"附加信息\":\"登录失败，缓存未失效，请重新登录\"},"  // candidate, refused
+    "\"10003\":{\"附加信息\":\"登录失败，缓存未失效，请重新登录 \"},"  // trailing space
+    "\"10004\":{\"附加信息\":\"在线\"},"
+    "\"10005\":{\"昵称\":\"x\"},"                                 // no 附加信息
+    "\"1']; da['10001\":{\"附加信息\":\"正在执行缓存登录\"},"      // quotes and brackets
+    "\"10006[0]\":{\"附加信息\":\"正在执行缓存登录\"},"
+    "\"3000000000\":{\"附加信息\":\"登录失败，缓存未失效，请重新登录\"},"  // above 2^31, allowed
+    "\"4294967297\":{\"附加信息\":\"正在执行缓存登录\"}"            // above 2^32, refused
+    "}";
+constexpr int kListedAccounts = 9;
+const std::vector<int64_t> kCandidates = {10001, 10002, 3000000000, 4294967297};
+const std::vector<int64_t> kAllowed = {10001, 3000000000};
+
+class ReloginWorker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_.SetReply(kAccounts, ScriptedReply::Text(HexOf(kAccountList)));
+    for (int64_t a : kAllowed) host_.SetReplyWhen(kMay, AccountPacket(a), ScriptedReply::Text("01"));
+    host_.SetReplyWhen(kMay, AccountPacket(10002), ScriptedReply::Text("00"));
+    host_.SetCallObserver([this](const HostCall& call) {
+      std::lock_guard lock(mutex_);
+      ticks_.push_back(GetTickCount());
+      names_.push_back(call.name);
+      if (on_call_) on_call_(call, names_.size());
+    });
+  }
+  void TearDown() override {
+    if (disable_) disable_();
+    host_.SetCallObserver(nullptr);
+    if (module_) FreeLibrary(module_);
+  }
+
+  void WriteSettings(const std::string& content) {
+    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << content;
+  }
+
+  void LoadAndInit() {
+    module_ = LoadLibraryA(folder_.CopyDll().c_str());
+    ASSERT_NE(module_, nullptr);
+    auto init = Export<const char*(__stdcall*)(uint32_t)>("Init_Vora");
+    enable_ = Export<int32_t(__stdcall*)()>("_启用");
+    disable_ = Export<void(__stdcall*)()>("_禁用");
+    ASSERT_TRUE(init && enable_ && disable_);
+    init(hostsim::SimulatedHost::TableCallbackAddress());
+    host_.ClearCalls();
+  }
+  template <typename F>
+  F Export(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+
+  // Waits (at most `limit_ms`) until the host has seen `count` calls of `name`.
+  bool AwaitCalls(const std::string& name, size_t count, DWORD limit_ms) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < limit_ms; Sleep(10)) {
+      std::lock_guard lock(mutex_);
+      if (static_cast<size_t>(std::count(names_.begin(), names_.end(), name)) >= count) return true;
+    }
+    return false;
+  }
+
+  test::TempFolder folder_;
+  hostsim::SimulatedHost host_;
+  HMODULE module_ = nullptr;
+  int32_t(__stdcall* enable_)() = nullptr;
+  void(__stdcall* disable_)() = nullptr;
+
+  std::mutex mutex_;
+  std::vector<DWORD> ticks_;        // when each call arrived
+  std::vector<std::string> names_;  // ... and of which function
+  std::function<void(const HostCall&, size_t)> on_call_;
+};
+
+TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n");
+  // At the second pass's list request the interval is changed to 2 seconds:
+  // it applies to the wait after that pass.
+  on_call_ = [this](const HostCall& call, size_t) {
+    if (call.name == kAccounts && std::count(names_.begin(), names_.end(), kAccounts) == 2) {
+      WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=2\r\n");
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+  const int threads = test::CountThreads();
+  ASSERT_EQ(enable_(), 1);
+  ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000));
+  const DWORD before_disable = GetTickCount();
+  disable_();
+  const DWORD disable_ms = GetTickCount() - before_disable;
+  const size_t calls_at_disable = host_.Calls().size();
+  EXPECT_EQ(test::CountThreads(), threads);
+
+  const std::vector<HostCall> calls = host_.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].name, kLog);
+  EXPECT_EQ(std::string(calls[0].packet.begin(), calls[0].packet.end()),
+            test::Bytes({0, 0, 0, 0, 0, 0, 0, 0x11}) + "0秒后启动自动检测");
+  EXPECT_EQ(std::string("0秒后启动自动检测").size(), 0x11u);
+
+  // Split into passes at each list request; check the two complete ones.
+  std::vector<size_t> pass_starts;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == kAccounts) pass_starts.push_back(i);
+    EXPECT_FALSE(i > 0 && calls[i].name == kLog) << "a second log line";
+  }
+  ASSERT_GE(pass_starts.size(), 3u);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<int64_t> asked, online;
+    for (size_t i = pass_starts[pass] + 1; i < pass_starts[pass + 1]; ++i) {
+      ASSERT_EQ(calls[i].packet.size(), 8u) << calls[i].name;
+      if (calls[i].name == kMay) asked.push_back(PacketAccount(calls[i].packet));
+      if (calls[i].name == kOnline) {
+        online.push_back(PacketAccount(calls[i].packet));
+        EXPECT_EQ(calls[i - 1].name, kMay);  // right after the yes, same account
+        EXPECT_EQ(calls[i - 1].packet, calls[i].packet);
+      }
+    }
+    EXPECT_EQ(asked, kCandidates) << "pass " << pass + 1;
+    EXPECT_EQ(online, kAllowed) << "pass " << pass + 1;
+  }
+
+  std::vector<DWORD> ticks;
+  {
+    std::lock_guard lock(mutex_);
+    ticks = ticks_;
+  }
+  // 100 ms after every account: between asking for 10002 (second in the list)
+  // and for 3000000000 (eighth) lie six pauses; a pass, nine.
+  auto tick_of = [&](size_t pass, int64_t account) {
+    for (size_t i = pass_starts[pass]; i < pass_starts[pass + 1]; ++i) {
+      if (calls[i].name == kMay && PacketAccount(calls[i].packet) == account) return ticks[i];
+    }
+    return DWORD{0};
+  };
+  EXPECT_GE(tick_of(0, 3000000000) - tick_of(0, 10002), 6 * 100u - 10);
+  const DWORD first_gap = ticks[pass_starts[1]] - ticks[pass_starts[0]];
+  const DWORD second_gap = ticks[pass_starts[2]] - ticks[pass_starts[1]];
+  EXPECT_GE(first_gap, kListedAccounts * 100u + 1000 - 20);
+  EXPECT_GE(second_gap, kListedAccounts * 100u + 2000 - 20);  // the new interval
+  printf("  pass plus interval: %lu ms (1 s), %lu ms (2 s); disable took %lu ms\n", first_gap, second_gap, disable_ms);
+
+  // Nothing reaches the host once _禁用 has returned.
+  Sleep(2500);
+  EXPECT_EQ(host_.Calls().size(), calls_at_disable);
+}
+
+TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+  const int threads = test::CountThreads();
+  ASSERT_EQ(enable_(), 1);
+  Sleep(2500);
+  const std::vector<HostCall> calls = host_.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, kLog);
+  EXPECT_EQ(std::string(calls[0].packet.begin(), calls[0].packet.end()),
+            test::Bytes({0, 0, 0, 0, 0, 0, 0, 0x12}) + "60秒后启动自动检测");
+  const DWORD start = GetTickCount();
+  disable_();  // ends the 60-second wait
+  printf("  disable during the start delay took %lu ms\n", GetTickCount() - start);
+  EXPECT_EQ(test::CountThreads(), threads);
+  EXPECT_EQ(GetFileAttributesA(folder_.File("配置.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ReloginWorker, ABrokenOrEmptyListOnlyWaits) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  const char* const lists[] = {"", "not json", "[1,2]", "null", "{\"1\":"};
+  for (const char* list : lists) {
+    host_.SetReply(kAccounts, ScriptedReply::Text(HexOf(list)));
+    ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+    ASSERT_EQ(enable_(), 1);
+    ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000)) << list;
+    disable_();
+    for (const HostCall& call : host_.Calls()) {
+      EXPECT_TRUE(call.name == kLog || call.name == kAccounts) << list << ": " << call.name;
+    }
+    FreeLibrary(module_);
+    module_ = nullptr;
+    disable_ = nullptr;
+    std::lock_guard lock(mutex_);
+    names_.clear();
+    ticks_.clear();
+  }
+  host_.SetReply(kAccounts, ScriptedReply::Null());  // a null reply
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+  ASSERT_EQ(enable_(), 1);
+  ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000));
+}
+
+}  // namespace

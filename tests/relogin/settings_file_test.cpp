@@ -1,0 +1,85 @@
+// The settings file in a folder of its own: defaults, empty values, hand-edited
+// values and the first write.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "plugin/module_folder.h"
+#include "relogin/settings_file.h"
+#include "test_support.h"
+
+namespace {
+
+// Points the library folder (and so the settings file) at a fresh temporary
+// folder: the folder of a copy of Nerevo.dll loaded from there.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HMODULE copy = LoadLibraryA(folder_.CopyDll().c_str());
+    ASSERT_NE(copy, nullptr);
+    RecordModuleFolder(copy);
+    FreeLibrary(copy);
+    ASSERT_EQ(ModuleFolder(), folder_.path());
+  }
+  void TearDown() override { RecordModuleFolder(GetModuleHandleA(nullptr)); }
+
+  std::string FileBytes() const {
+    std::ifstream in(folder_.File("配置.ini"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  void WriteFileBytes(const std::string& bytes) const {
+    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << bytes;
+  }
+  bool FileExists() const { return GetFileAttributesA(folder_.File("配置.ini").c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(SettingsFileTest, LivesBesideTheLibrary) { EXPECT_EQ(SettingsFile::Path(), folder_.File("配置.ini")); }
+
+TEST_F(SettingsFileTest, NoFileGivesSixtyForBothKeysAndCreatesNothing) {
+  EXPECT_EQ(SettingsFile::Read("启动延迟"), "60");
+  EXPECT_EQ(SettingsFile::Read("每次延迟"), "60");
+  EXPECT_FALSE(FileExists());
+}
+
+TEST_F(SettingsFileTest, FirstWriteCreatesFileAndSection) {
+  SettingsFile::Write("每次延迟", "5");
+  ASSERT_TRUE(FileExists());
+  const std::string bytes = FileBytes();
+  EXPECT_NE(bytes.find("[延迟配置]"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("每次延迟=5"), std::string::npos) << bytes;
+  EXPECT_EQ(SettingsFile::Read("每次延迟"), "5");
+  EXPECT_EQ(SettingsFile::Read("启动延迟"), "60");  // still missing
+
+  SettingsFile::Write("每次延迟", "7");  // overwrites
+  EXPECT_EQ(SettingsFile::Read("每次延迟"), "7");
+  EXPECT_EQ(FileBytes().find("每次延迟=5"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, EmptyValueStaysAndReadsAsEmptyText) {
+  SettingsFile::Write("启动延迟", "");
+  EXPECT_NE(FileBytes().find("启动延迟="), std::string::npos);
+  EXPECT_EQ(SettingsFile::Read("启动延迟"), "");
+}
+
+TEST_F(SettingsFileTest, HandEditedValuesReadAsWritten) {
+  WriteFileBytes("[延迟配置]\r\n启动延迟=30s\r\n每次延迟=-5\r\n");
+  EXPECT_EQ(SettingsFile::Read("启动延迟"), "30s");
+  EXPECT_EQ(SettingsFile::Read("每次延迟"), "-5");
+
+  WriteFileBytes("[其他]\r\n启动延迟=1\r\n");  // another section only
+  EXPECT_EQ(SettingsFile::Read("启动延迟"), "60");
+}
+
+TEST_F(SettingsFileTest, OverlongValueIsCutToTheReadBuffer) {
+  WriteFileBytes("[延迟配置]\r\n启动延迟=" + std::string(20000, '9') + "\r\n");
+  const GbkText value = SettingsFile::Read("启动延迟");
+  EXPECT_EQ(value.size(), 10239u);
+  EXPECT_EQ(value.find_first_not_of('9'), std::string::npos);
+}
+
+}  // namespace

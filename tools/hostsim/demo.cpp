@@ -1,0 +1,310 @@
+#include "demo.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "bridge/hex_text.h"
+#include "console.h"
+#include "plugin_host.h"
+#include "relogin/account_path.h"
+#include "relogin/decimal_text.h"
+#include "script/script_json.h"
+#include "simulated_host.h"
+
+namespace hostsim {
+namespace {
+
+const char kLog[] = "输出日志";
+const char kAccounts[] = "取框架QQ";
+const char kMay[] = "账号_可否二次登录";
+const char kOnline[] = "账号_上线";
+const char kCached[] = "正在执行缓存登录";
+const char kFailed[] = "登录失败，缓存未失效，请重新登录";
+
+// The built-in list: candidates in both states, the host allowing some, and
+// accounts in other states that are left alone.
+const char kBuiltInAccounts[] =
+    "{"
+    "\"10001\":{\"昵称\":\"小北\",\"附加信息\":\"正在执行缓存登录\"},"
+    "\"10002\":{\"昵称\":\"阿南\",\"附加信息\":\"登录失败，缓存未失效，请重新登录\"},"
+    "\"10003\":{\"昵称\":\"老西\",\"附加信息\":\"正在执行缓存登录\"},"
+    "\"10004\":{\"昵称\":\"东东\",\"附加信息\":\"在线\"},"
+    "\"10005\":{\"昵称\":\"中中\",\"附加信息\":\"登录失败，缓存已失效，请重新登录\"},"
+    "\"3000000001\":{\"昵称\":\"大号\",\"附加信息\":\"登录失败，缓存未失效，请重新登录\"}"
+    "}";
+const int64_t kBuiltInAllowed[] = {10001, 10002, 3000000001};
+
+struct Account {
+  std::string name;      // the member name, as listed
+  std::string info;      // its 附加信息
+  bool candidate = false;
+  bool allowed = false;
+  int asked = 0, online = 0;
+};
+
+ByteBuffer AccountPacket(int64_t account) {
+  ByteBuffer b;
+  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
+  return b;
+}
+
+int64_t PacketAccount(const ByteBuffer& packet) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8 && i < packet.size(); ++i) v = v << 8 | packet[i];
+  return static_cast<int64_t>(v);
+}
+
+// The message of a "输出日志" packet: i32, then a counted text.
+std::string LogMessage(const ByteBuffer& p) {
+  if (p.size() < 8) return {};
+  const size_t n = static_cast<size_t>(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7];
+  return std::string(p.begin() + 8, p.begin() + 8 + std::min(n, p.size() - 8));
+}
+
+bool ParseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
+  char* end = nullptr;
+  const long long v = strtoll(text, &end, 10);
+  if (!*text || *end || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+int CountOwnThreads() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int n = 0;
+  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+    n += entry.th32OwnerProcessID == GetCurrentProcessId();
+  }
+  CloseHandle(snap);
+  return n;
+}
+
+std::string FolderOf(const std::string& path) {
+  char full[MAX_PATH * 2] = {};
+  GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  std::string text(full);
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {  // whole GBK characters
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      ++i;
+    } else if (text[i] == '\\' || text[i] == '/') {
+      last = i;
+    }
+  }
+  return last == std::string::npos ? "." : text.substr(0, last);
+}
+
+// Reads the list the way the plug-in will, to show it and to know the answers.
+std::vector<Account> ReadAccounts(const std::string& json, const DemoOptions& options) {
+  ScriptJson list;
+  list.Parse(json);
+  std::vector<GbkText> names;
+  list.GetMemberNames(names);
+  std::set<int64_t> allow = options.allow;
+  if (!options.allow_given && !options.own_accounts) allow.insert(std::begin(kBuiltInAllowed), std::end(kBuiltInAllowed));
+  std::vector<Account> accounts;
+  for (const GbkText& name : names) {
+    Account a;
+    a.name = name;
+    if (const auto path = AccountInfoPath(name)) a.info = list.GetText(*path);
+    a.candidate = AccountInfoPath(name) && (a.info == kCached || a.info == kFailed);
+    const int64_t number = DecimalToInt64(name);
+    a.allowed = options.allow_given || !options.own_accounts ? allow.count(number) > 0 : true;
+    accounts.push_back(a);
+  }
+  return accounts;
+}
+
+class Clock {
+ public:
+  void Start() { start_ = GetTickCount(); }
+  std::string Now() const {
+    char text[32];
+    const DWORD ms = GetTickCount() - start_;
+    snprintf(text, sizeof text, "[%3lu.%02lu s]", ms / 1000, ms % 1000 / 10);
+    return text;
+  }
+
+ private:
+  DWORD start_ = GetTickCount();
+};
+
+}  // namespace
+
+bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, std::string& error) {
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    int64_t n = 0;
+    if (!value) {
+      error = "missing value after " + arg;
+      return false;
+    }
+    ++i;
+    if (arg == "--accounts") {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) {
+        error = std::string("cannot read ") + value;
+        return false;
+      }
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      options.accounts_json = Utf8ToGbk(buffer.str());
+      options.own_accounts = true;
+    } else if (arg == "--allow") {
+      options.allow_given = true;
+      std::string item;
+      for (std::stringstream list(value); std::getline(list, item, ',');) {
+        if (item.empty()) continue;
+        if (!ParseInt(item.c_str(), INT64_MIN, INT64_MAX, n)) {
+          error = "--allow takes account numbers separated by commas, not " + item;
+          return false;
+        }
+        options.allow.insert(n);
+      }
+    } else if (arg == "--start-delay" || arg == "--interval") {
+      if (!ParseInt(value, 0, 3600, n)) {
+        error = arg + " takes whole seconds from 0 to 3600";
+        return false;
+      }
+      (arg == "--interval" ? options.interval : options.start_delay) = static_cast<int>(n);
+    } else if (arg == "--passes") {
+      if (!ParseInt(value, 1, 100, n)) {
+        error = "--passes takes a number from 1 to 100";
+        return false;
+      }
+      options.passes = static_cast<int>(n);
+    } else {
+      error = "unknown demo option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunDemo(const std::string& dll_path, const DemoOptions& options) {
+  const std::string json = options.own_accounts ? options.accounts_json : kBuiltInAccounts;
+  std::vector<Account> accounts = ReadAccounts(json, options);
+  std::map<int64_t, size_t> by_number;
+  for (size_t i = 0; i < accounts.size(); ++i) by_number.emplace(DecimalToInt64(accounts[i].name), i);
+
+  // The settings, as a user would have set them in the plug-in's window.
+  const std::string settings = FolderOf(dll_path) + "\\配置.ini";
+  const std::string start_delay = std::to_string(options.start_delay);
+  const std::string interval = std::to_string(options.interval);
+  WritePrivateProfileStringA("延迟配置", "启动延迟", start_delay.c_str(), settings.c_str());
+  WritePrivateProfileStringA("延迟配置", "每次延迟", interval.c_str(), settings.c_str());
+
+  Line("Nerevo demo: the plug-in keeps the simulated host's accounts logged in.");
+  Line("  plug-in   %s", dll_path.c_str());
+  Line("  settings  %s: 启动延迟=%s, 每次延迟=%s (seconds)", settings.c_str(), start_delay.c_str(), interval.c_str());
+  Line("  accounts  %u in the host's list; the host answers \"may it log in again?\" as shown:",
+       static_cast<unsigned>(accounts.size()));
+  for (const Account& a : accounts) {
+    const char* answer = !a.candidate ? "not a candidate" : a.allowed ? "candidate, host says yes" : "candidate, host says no";
+    Line("    %-12s %-34s %s", a.name.c_str(), a.info.empty() ? "(no 附加信息)" : a.info.c_str(), answer);
+  }
+  Line("%s", "");
+
+  SimulatedHost host;
+  host.SetReply(kAccounts, ScriptedReply::Text(BytesToHexText(ByteBuffer(json.begin(), json.end()))));
+  for (const Account& a : accounts) {
+    host.SetReplyWhen(kMay, AccountPacket(DecimalToInt64(a.name)), ScriptedReply::Text(a.allowed ? "01" : "00"));
+  }
+
+  Clock clock;
+  std::mutex mutex;
+  int passes_seen = 0;
+  HANDLE last_pass = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  host.SetCallObserver([&](const HostCall& call) {
+    std::lock_guard lock(mutex);
+    const int64_t account = PacketAccount(call.packet);
+    const auto it = by_number.find(account);
+    Account* a = it == by_number.end() ? nullptr : &accounts[it->second];
+    if (call.name == kLog) {
+      Line("%s plug-in logs: %s", clock.Now().c_str(), LogMessage(call.packet).c_str());
+    } else if (call.name == kAccounts) {
+      ++passes_seen;
+      Line("%s pass %d: the plug-in asks for the account list (取框架QQ)", clock.Now().c_str(), passes_seen);
+      if (passes_seen == options.passes) SetEvent(last_pass);
+    } else if (call.name == kMay) {
+      if (a) ++a->asked;
+      const bool yes = !call.reply.null && call.reply.text.rfind("01", 0) == 0;
+      Line("%s   %-12lld %-34s may it log in again? host: %s", clock.Now().c_str(), static_cast<long long>(account),
+           a ? a->info.c_str() : "", yes ? "yes" : "no");
+    } else if (call.name == kOnline) {
+      if (a) ++a->online;
+      Line("%s   %-12lld brought online (账号_上线)", clock.Now().c_str(), static_cast<long long>(account));
+    } else {
+      Line("%s plug-in calls %s with %s", clock.Now().c_str(), call.name.c_str(), BytesToHexText(call.packet).c_str());
+    }
+  });
+
+  PluginHost plugin(dll_path);
+  if (!plugin.ok()) {
+    Line("hostsim: %s", plugin.error().c_str());
+    return 1;
+  }
+  clock.Start();
+  plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress()));
+  Line("%s host: Init_Vora, the plug-in now knows the host's %u functions", clock.Now().c_str(),
+       static_cast<unsigned>(host.Functions().size()));
+  const int threads = CountOwnThreads();
+  const DWORD enabled_at = GetTickCount();
+  Line("%s host: _启用 returned %d", clock.Now().c_str(), plugin.Enable());
+
+  // The last pass starts after the start delay and the passes and intervals
+  // before it; it ends after one 100 ms pause per account.
+  const DWORD pass_ms = static_cast<DWORD>(accounts.size()) * 100;
+  const DWORD limit = (options.start_delay + (options.passes - 1) * options.interval) * 1000u +
+                      options.passes * pass_ms + 30000;
+  const bool reached = WaitForSingleObject(last_pass, limit) == WAIT_OBJECT_0;
+  if (reached) Sleep(pass_ms + 300);
+  CloseHandle(last_pass);
+
+  const DWORD before = GetTickCount();
+  plugin.Disable();
+  const DWORD disable_ms = GetTickCount() - before;
+  const int after = CountOwnThreads();
+  Line("%s host: _禁用 returned after %lu ms; %s", clock.Now().c_str(), disable_ms,
+       after <= threads ? "no thread of the plug-in is left" : "a thread of the plug-in is still there");
+  plugin.Unload();
+  host.SetCallObserver(nullptr);
+  plugin.Free();
+
+  std::lock_guard lock(mutex);
+  Line("%s", "");
+  Line("Summary: %d pass%s, %.1f s from _启用 to _禁用.", passes_seen, passes_seen == 1 ? "" : "es",
+       (before - enabled_at) / 1000.0);
+  std::string online, refused, left_alone;
+  for (const Account& a : accounts) {
+    const std::string times = a.asked > 1 ? " x" + std::to_string(a.asked) : "";
+    if (a.online > 0) {
+      online += (online.empty() ? "" : ", ") + a.name + (a.online > 1 ? " x" + std::to_string(a.online) : "");
+    } else if (a.asked > 0) {
+      refused += (refused.empty() ? "" : ", ") + a.name + times;
+    } else {
+      left_alone += (left_alone.empty() ? "" : ", ") + a.name;
+    }
+  }
+  Line("  brought online   %s", online.empty() ? "none" : online.c_str());
+  Line("  host said no     %s", refused.empty() ? "none" : refused.c_str());
+  Line("  not asked        %s", left_alone.empty() ? "none" : left_alone.c_str());
+  if (!reached) {
+    Line("hostsim: the plug-in did not reach pass %d in time", options.passes);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace hostsim

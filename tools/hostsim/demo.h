@@ -1,0 +1,37 @@
+// The demo: the plug-in's re-login worker at work inside the simulated host,
+// printed as it happens.
+//
+// The host offers an account list (built in, or a JSON file of one's own),
+// answers "账号_可否二次登录" with yes for the accounts it allows and no for the
+// rest, and records every call. The demo writes short delays to the settings
+// file beside the plug-in, enables it, lets it run a number of passes,
+// disables it and sums up what happened.
+//
+//   hostsim <plugin.dll> --demo [--accounts file.json] [--allow 10001,10003]
+//                               [--start-delay s] [--interval s] [--passes n]
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace hostsim {
+
+struct DemoOptions {
+  bool own_accounts = false;  // --accounts given; else the built-in list
+  std::string accounts_json;  // GBK, the text of the file
+  bool allow_given = false;   // without --allow: the built-in answers, or yes for all
+  std::set<int64_t> allow;
+  int start_delay = 1;        // seconds
+  int interval = 2;           // seconds
+  int passes = 3;
+};
+
+// Reads the options that follow --demo (argv[first] on); false with a
+// message in `error` when one is wrong.
+bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, std::string& error);
+
+// Runs the demo against the plug-in at `dll_path`; the process exit code.
+int RunDemo(const std::string& dll_path, const DemoOptions& options);
+
+}  // namespace hostsim

@@ -22,6 +22,7 @@
 // count a header asks for, and growth while loading, are capped at
 // max(65536, the buffer's length rounded down to a power of two), so a short
 // buffer cannot make the table allocate far beyond its size.
+#include <new>
 #include <vector>
 
 #include "table/hash_table.h"
@@ -123,7 +124,12 @@ std::optional<ByteBuffer> HashTable::Serialize() const {
   uint64_t total = kHeaderSize;
   uint32_t entries = 0;
   std::vector<uint32_t> offsets;
-  if (keep_order_) offsets.assign(static_cast<size_t>(count_), 0);
+  // No memory for the work array or the result: none, as for any other failure.
+  try {
+    if (keep_order_) offsets.assign(static_cast<size_t>(count_), 0);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   for (uint32_t b = 0; b < bucket_count_; ++b) {
     for (const uint8_t* e = buckets_[b]; e; e = TableCore::Next(e)) {
       const uint64_t size = entry_size(e);
@@ -135,7 +141,8 @@ std::optional<ByteBuffer> HashTable::Serialize() const {
       }
     }
   }
-  if (total > 0xFFFFFFFFu) return std::nullopt;
+  // The length field is 32 bits; a buffer cannot exceed what the process can address either.
+  if (total > 0xFFFFFFFFu || total > ByteBuffer().max_size()) return std::nullopt;
   uint32_t offset = 0;
   for (uint32_t& slot : offsets) {
     const uint32_t size = slot;
@@ -143,7 +150,12 @@ std::optional<ByteBuffer> HashTable::Serialize() const {
     offset += size;
   }
 
-  ByteBuffer out(static_cast<size_t>(total), 0);
+  ByteBuffer out;
+  try {
+    out.assign(static_cast<size_t>(total), 0);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   uint8_t* at = out.data();
   uint32_t load_factor_bits;
   std::memcpy(&load_factor_bits, &load_factor_, 4);

@@ -260,6 +260,55 @@ TEST(HashTableBinary, DamagedEntriesEndTheLoadWithTheEntriesBefore) {
   }
 }
 
+// Reserves every free stretch of the address space of `smallest` bytes or
+// more while it lives, so that no allocation that large can succeed. Nothing
+// is committed; the slots are taken before filling, since the heap may not grow.
+class AddressSpaceFiller {
+ public:
+  explicit AddressSpaceFiller(size_t smallest) {
+    reserved_.reserve(1 << 14);
+    for (size_t size = size_t{64} << 20; size >= smallest; size /= 4) {
+      while (reserved_.size() < reserved_.capacity()) {
+        void* at = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+        if (!at) break;
+        reserved_.push_back(at);
+      }
+    }
+  }
+  ~AddressSpaceFiller() {
+    for (void* at : reserved_) VirtualFree(at, 0, MEM_RELEASE);
+  }
+  AddressSpaceFiller(const AddressSpaceFiller&) = delete;
+  AddressSpaceFiller& operator=(const AddressSpaceFiller&) = delete;
+
+ private:
+  std::vector<void*> reserved_;
+};
+
+TEST(HashTableBinary, SerializeWithoutMemoryForTheResultGivesNone) {
+  for (uint32_t keep_order : {0u, 1u}) {
+    HashTable table;
+    ASSERT_TRUE(table.Init(3, 11, 16, 0.75f, 1, 0, keep_order));
+    ASSERT_EQ(table.Set(1, ByteBuffer(16u << 20, 0x5A)), 1);
+    std::optional<ByteBuffer> bytes;
+    bool threw = false;
+    {
+      AddressSpaceFiller filler(1u << 20);
+      try {
+        bytes = table.Serialize();
+      } catch (...) {
+        threw = true;
+      }
+    }
+    EXPECT_FALSE(threw) << keep_order;
+    EXPECT_FALSE(bytes) << keep_order;
+    // With the address space back, the same table serialises.
+    bytes = table.Serialize();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 44u + 4 + 8 + (16u << 20));
+  }
+}
+
 TEST(HashTableBinary, HeaderCannotMakeAShortBufferAllocateMuch) {
   // 2^30 buckets and a load factor just above 1e-7 asked for by 100 entries
   // of 8 bytes: the table stays small.

@@ -205,6 +205,42 @@ TEST(HashTableBinary, LoadNormalisesTheHeaderAndSkipsEmptyKeys) {
   EXPECT_TRUE(found);
 }
 
+TEST(HashTableBinary, LoadedValuesAreStoredAsSetStoresThem) {
+  // A 16-bit value keeps only its low half and a boolean is 0 or 1, so that
+  // what Get reports is also what the value searches find.
+  struct Case {
+    uint32_t value_kind;
+    uint32_t word;
+    TableValue as_set;
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      {2, 0x00010005u, TableValue(int16_t{5}), 5},
+      {2, 0xFFFF8000u, TableValue(int16_t{-32768}), 0x8000},
+      {7, 2, TableValue(true), 1},
+      {7, 0x80000000u, TableValue(true), 1},
+      {7, 0, TableValue(false), 0},
+      {3, 0xFFFFFFFFu, TableValue(-1), 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    ByteBuffer buffer = Header(0, 3, c.value_kind, 16, 1);
+    PutWord(buffer, 1);
+    PutWord(buffer, c.word);
+    FixTotal(buffer);
+    HashTable table;
+    ASSERT_TRUE(table.Load(buffer));
+    bool found = false;
+    EXPECT_EQ(table.Get(1, found).bits(), c.stored) << c.value_kind << " " << c.word;
+    EXPECT_TRUE(table.ContainsValue(c.as_set)) << c.value_kind << " " << c.word;
+    TableList keys;
+    EXPECT_EQ(table.FindKeysByValue(c.as_set, keys), 1) << c.value_kind << " " << c.word;
+    HashTable set;
+    ASSERT_TRUE(set.Init(3, static_cast<int32_t>(c.value_kind)));
+    ASSERT_EQ(set.Set(1, c.as_set), 1);
+    EXPECT_EQ(*table.Serialize(), *set.Serialize()) << c.value_kind << " " << c.word;
+  }
+}
+
 TEST(HashTableBinary, DamagedEntriesEndTheLoadWithTheEntriesBefore) {
   HashTable source;
   ASSERT_TRUE(source.Init(10, 10, 16, 0.75f, 1, 0, 1));

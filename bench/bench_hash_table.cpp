@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/test_support.h"
 #include "table/hash_support.h"
 #include "table/hash_table.h"
 
@@ -56,18 +57,6 @@ double Seconds() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-uint64_t CommittedPrivateBytes() {
-  uint64_t total = 0;
-  MEMORY_BASIC_INFORMATION info;
-  for (uintptr_t address = 0; VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info) == sizeof info;) {
-    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
-    const uintptr_t next = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return total;
 }
 
 // Distinct keys of 6 to 24 bytes: four characters spell the index, the rest is
@@ -118,12 +107,12 @@ class MapUnderTest {
 // is reused by the next.
 template <typename Container>
 double BytesPerEntry(const std::vector<std::string>& keys, int copies, std::vector<std::unique_ptr<Container>>& held) {
-  const uint64_t before = CommittedPrivateBytes();
+  const uint64_t before = test::CommittedPrivateBytes();
   for (int i = 0; i < copies; ++i) {
     held.push_back(std::make_unique<Container>());
     for (size_t k = 0; k < keys.size(); ++k) held.back()->Set(keys[k], static_cast<uint32_t>(k));
   }
-  return static_cast<double>(CommittedPrivateBytes() - before) / static_cast<double>(keys.size() * copies);
+  return static_cast<double>(test::CommittedPrivateBytes() - before) / static_cast<double>(keys.size() * copies);
 }
 
 // Seconds per Set: fresh containers filled from empty (creation and

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "table/hash_table.h"
+#include "table_test_support.h"
 
 namespace {
 
+using table_test::HashForm;
+using table_test::ScopedHashForm;
 
 TEST(HashTableSearch, FindKeyInText) {
   struct Case {
@@ -29,14 +32,20 @@ TEST(HashTableSearch, FindKeyInText) {
       {{"abcd"}, "abc", -1, ""},
       {{"a"}, "", -1, ""},
       {{"b"}, std::string("a\xB0"), -1, ""},  // a lead byte ends the text: read alone
+      // Keys hashed a word at a time are found by the search's running hash.
+      {{"名称abcdefgh", "bcdefghij"}, "xx称abcdbcdefghij名称abcdefghij", 9, "bcdefghij"},
+      {{"名称abcdefgh", "cdefghijk"}, "xx名称abcdefghijk", 3, "名称abcdefgh"},
   };
-  for (const Case& c : cases) {
-    HashTable table;
-    ASSERT_TRUE(table.Init(10, 3));
-    for (const char* key : c.keys) table.Set(key, 1);
-    GbkText matched = "old";
-    EXPECT_EQ(table.FindKeyInText(c.text, &matched), c.position) << c.text;
-    EXPECT_EQ(matched, c.position > 0 ? c.matched : "old") << c.text;
+  for (HashForm form : {HashForm::kCrc, HashForm::kMultiply}) {
+    ScopedHashForm scope(form);
+    for (const Case& c : cases) {
+      HashTable table;
+      ASSERT_TRUE(table.Init(10, 3));
+      for (const char* key : c.keys) table.Set(key, 1);
+      GbkText matched = "old";
+      EXPECT_EQ(table.FindKeyInText(c.text, &matched), c.position) << Name(form) << " " << c.text;
+      EXPECT_EQ(matched, c.position > 0 ? c.matched : "old") << Name(form) << " " << c.text;
+    }
   }
   HashTable numbers;
   ASSERT_TRUE(numbers.Init(3, 3));

@@ -3,6 +3,8 @@
 // binary form in hash_table_binary.cpp.
 #include "table/hash_table.h"
 
+#include <immintrin.h>
+
 #include <limits>
 #include <type_traits>
 
@@ -659,6 +661,56 @@ bool Arithmetic(T& a, T b, int32_t operation) {
   }
 }
 
+// Floats and doubles get IEEE-754 arithmetic at their stored width from the
+// SSE2 unit, which rounds every result to its width. The x87 unit rounds to
+// the precision its control word sets: extended in a program started by this
+// toolchain's runtime (and an extended result rounded again to 64 bits can
+// miss the correctly rounded double), anything a host chose in its process.
+// Without SSE2, the x87 form is the best there is.
+__attribute__((target("sse2"))) uint64_t DoubleArithmeticSse2(uint64_t a, uint64_t b, int32_t operation) {
+  const __m128d x = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&a)));
+  const __m128d y = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b)));
+  __m128d r;
+  switch (operation) {
+    case 0: r = _mm_add_sd(x, y); break;
+    case 1: r = _mm_sub_sd(x, y); break;
+    case 2: r = _mm_mul_sd(x, y); break;
+    case 3: r = _mm_div_sd(x, y); break;
+    default: return a;
+  }
+  uint64_t out;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&out), _mm_castpd_si128(r));
+  return out;
+}
+
+__attribute__((target("sse2"))) uint32_t FloatArithmeticSse2(uint32_t a, uint32_t b, int32_t operation) {
+  const __m128 x = _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(a)));
+  const __m128 y = _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(b)));
+  __m128 r;
+  switch (operation) {
+    case 0: r = _mm_add_ss(x, y); break;
+    case 1: r = _mm_sub_ss(x, y); break;
+    case 2: r = _mm_mul_ss(x, y); break;
+    case 3: r = _mm_div_ss(x, y); break;
+    default: return a;
+  }
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_castps_si128(r)));
+}
+
+template <typename Real, typename Bits>
+Bits RealArithmeticX87(Bits a_bits, Bits b_bits, int32_t operation) {
+  if (operation < 0 || operation > 3) return a_bits;
+  Real a, b;
+  std::memcpy(&a, &a_bits, sizeof a);
+  std::memcpy(&b, &b_bits, sizeof b);
+  Arithmetic(a, b, operation);
+  volatile Real rounded = a;  // to its stored width, whatever the FPU keeps
+  a = rounded;
+  Bits out;
+  std::memcpy(&out, &a, sizeof out);
+  return out;
+}
+
 // Integers wrap: computed on the unsigned form, divided on the signed form.
 // Division by 0 has no value; the most negative value divided by -1 wraps to
 // itself.
@@ -707,28 +759,15 @@ bool HashTable::Accumulate(const TableKey& key, const TableValue& operand, int32
     case table_kind::kInt32: done = IntegerArithmetic<int32_t>(bits, v.bits, operation); break;
     case table_kind::kInt64: done = IntegerArithmetic<int64_t>(bits, v.bits, operation); break;
     case table_kind::kFloat: {
-      float a, b;
-      const uint32_t a_bits = static_cast<uint32_t>(bits), b_bits = static_cast<uint32_t>(v.bits);
-      std::memcpy(&a, &a_bits, 4);
-      std::memcpy(&b, &b_bits, 4);
-      Arithmetic(a, b, operation);
-      volatile float rounded = a;  // to its stored width, whatever the FPU keeps
-      a = rounded;
-      uint32_t out;
-      std::memcpy(&out, &a, 4);
-      bits = out;
+      const uint32_t a = static_cast<uint32_t>(bits), b = static_cast<uint32_t>(v.bits);
+      bits = ReadyHashSupport().has_sse2 ? FloatArithmeticSse2(a, b, operation)
+                                         : RealArithmeticX87<float>(a, b, operation);
       break;
     }
-    case table_kind::kDouble: {
-      double a, b;
-      std::memcpy(&a, &bits, 8);
-      std::memcpy(&b, &v.bits, 8);
-      Arithmetic(a, b, operation);
-      volatile double rounded = a;
-      a = rounded;
-      std::memcpy(&bits, &a, 8);
+    case table_kind::kDouble:
+      bits = ReadyHashSupport().has_sse2 ? DoubleArithmeticSse2(bits, v.bits, operation)
+                                         : RealArithmeticX87<double>(bits, v.bits, operation);
       break;
-    }
   }
   if (!done) return false;
   if (value_width_ == 8) {

@@ -2,6 +2,8 @@
 // Accumulate, and objects through an ObjectHandler.
 #include <gtest/gtest.h>
 
+#include <float.h>
+
 #include <climits>
 #include <cmath>
 #include <string>
@@ -298,6 +300,40 @@ TEST(HashTableSet, AccumulateInTheStoredKind) {
   HashTable ints;
   ASSERT_TRUE(ints.Init());
   EXPECT_FALSE(ints.Accumulate(1, 1, 0));  // absent
+}
+
+TEST(HashTableSet, AccumulateOnRealsIsIeeeWhateverTheX87Precision) {
+  struct Case {
+    int32_t kind;
+    double start, operand;
+    int32_t operation;
+    uint64_t bits;
+  };
+  const Case cases[] = {
+      // Just below the halfway point between two doubles: IEEE addition keeps
+      // 1 + 2^-52; an extended sum rounded again to 64 bits goes up.
+      {6, 1.0 + std::ldexp(1.0, -52), std::ldexp(1.0, -53) - std::ldexp(1.0, -78), 0, 0x3FF0000000000001ull},
+      {6, 0.3, 0.1, 1, 0x3FC9999999999999ull},
+      {6, 1.1, 1.1, 2, 0x3FF35C28F5C28F5Dull},
+      {6, 1.0, 3.0, 3, 0x3FD5555555555555ull},
+      {5, 1.0, 3.0, 3, 0x3EAAAAABull},
+  };
+  // Whatever the x87 unit was set to (a host may have chosen any precision).
+  for (unsigned precision : {_PC_24, _PC_53, _PC_64}) {
+    for (const Case& c : cases) {
+      HashTable table;
+      ASSERT_TRUE(table.Init(3, c.kind));
+      ASSERT_EQ(table.Set(1, c.start), 1);
+      const unsigned saved = _controlfp(0, 0);
+      _controlfp(precision, _MCW_PC);
+      const bool done = table.Accumulate(1, c.operand, c.operation);
+      _controlfp(saved, _MCW_PC);
+      EXPECT_TRUE(done);
+      bool found = false;
+      EXPECT_EQ(table.Get(1, found).bits(), c.bits) << "precision " << precision << ", " << c.start << " op "
+                                                    << c.operation << " " << c.operand;
+    }
+  }
 }
 
 // Objects are counted so that every clone is seen released.

@@ -61,16 +61,16 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-// Runs hostsim.exe on the DLL with the scenario (GBK); its exit code and
-// output (UTF-8, as on a terminal).
+// Runs hostsim.exe on the DLL with the scenario file's text (UTF-8); its exit
+// code and output (UTF-8, as on a terminal).
 struct HostsimRun {
   DWORD exit_code = 0xFFFFFFFF;
   std::string output;
 };
 
-HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenario) {
+HostsimRun RunHostsimFile(const test::TempFolder& folder, const std::string& utf8_scenario) {
   const std::string dll = folder.CopyDll();
-  WriteText(folder.File("scenario.txt"), Utf8(scenario));
+  WriteText(folder.File("scenario.txt"), utf8_scenario);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileA(folder.File("out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                            0, nullptr);
@@ -94,6 +94,11 @@ HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenari
   CloseHandle(out);
   run.output = ReadText(folder.File("out.txt"));
   return run;
+}
+
+// The same with the scenario given in GBK, as the tests write it.
+HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenario) {
+  return RunHostsimFile(folder, Utf8(scenario));
 }
 
 int Occurrences(const std::string& text, const std::string& part) {
@@ -123,7 +128,14 @@ TEST(Hostsim, RunsTheHandshakeWithAnyTable) {
 }
 
 TEST(Hostsim, FailsAScenarioWhoseExpectationOrStepIsWrong) {
-  for (const char* scenario : {"init\nexpect-calls 账号_上线 1\n", "init\nno-such-step\n", "reply-when x 00\n"}) {
+  const char* const scenarios[] = {
+      "init\nexpect-calls 账号_上线 1\n", "init\nno-such-step\n", "reply-when x 00\n",
+      "init\nexpect-calls 账号_上线\n",  // no number: not "0 expected"
+      "wait soon\n",
+      "init\nunload\nfree\ninit\n",  // the plug-in is gone: a failed step, not a crash
+      "free\npush 群聊事件 00\n",
+  };
+  for (const char* scenario : scenarios) {
     test::TempFolder folder;
     const HostsimRun run = RunHostsim(folder, scenario);
     EXPECT_EQ(run.exit_code, 1u) << scenario << run.output;

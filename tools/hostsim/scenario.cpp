@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -38,6 +39,16 @@ std::pair<std::string, std::string> Split(const std::string& text) {
   const size_t space = text.find_first_of(" \t");
   if (space == std::string::npos) return {text, {}};
   return {text.substr(0, space), Trim(text.substr(space))};
+}
+
+// A whole decimal number and nothing else: a step whose number is mistyped
+// fails rather than running with 0.
+bool ParseCount(const std::string& text, unsigned long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = strtoul(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
 }
 
 ScriptedReply ParseReply(const std::string& text) {
@@ -164,6 +175,9 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     const std::string& c = step.command;
     const auto [first, rest] = Split(step.argument);
+    const bool calls_plugin =
+        c == "init" || c == "enable" || c == "disable" || c == "unload" || c == "menu" || c == "push";
+    if (calls_plugin && !plugin.loaded()) return fail(step, "the library is unloaded (free)");
     if (c == "init") {
       Line("[%6lu ms] host: Init_Vora", Elapsed());
       PrintIdentity(plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress())));
@@ -181,7 +195,9 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
       plugin.Menu();
       Line("[%6lu ms] host: _菜单 returned", Elapsed());
     } else if (c == "wait") {
-      Sleep(static_cast<DWORD>(strtoul(step.argument.c_str(), nullptr, 10)));
+      unsigned long ms = 0;
+      if (!ParseCount(step.argument, ms)) return fail(step, "expected a number of milliseconds");
+      Sleep(static_cast<DWORD>(ms));
     } else if (c == "push") {
       if (!plugin.Push(first, rest.c_str())) return fail(step, "unknown push kind");
       Line("[%6lu ms] host: pushed %s (%u bytes)", Elapsed(), first.c_str(),
@@ -247,9 +263,10 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
              call.signature.c_str(), ShownPacket(call).c_str(), Shown(call.reply).c_str());
       }
     } else if (c == "expect-calls") {
-      const int expected = atoi(rest.c_str());
+      unsigned long expected = 0;
+      if (first.empty() || !ParseCount(rest, expected)) return fail(step, "expected <name> <number of calls>");
       const int made = counter.Of(first);
-      if (made != expected) return fail(step, std::to_string(made) + " calls made");
+      if (static_cast<unsigned long>(made) != expected) return fail(step, std::to_string(made) + " calls made");
       Line("[%6lu ms] host: %d calls of %s, as expected", Elapsed(), made, first.c_str());
     } else {
       Line("hostsim: line %d: unknown step %s", step.line, c.c_str());

@@ -143,4 +143,11 @@ TEST(Hostsim, FailsAScenarioWhoseExpectationOrStepIsWrong) {
   }
 }
 
+TEST(Hostsim, ReadsAScenarioFileThatBeginsWithAByteOrderMark) {
+  test::TempFolder folder;
+  const HostsimRun run = RunHostsimFile(folder, "\xEF\xBB\xBF" + Utf8("init\nexpect-calls * 0\nunload\nfree\n"));
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_EQ(Occurrences(run.output, Utf8("签名 = ") + test::kSignature), 1) << run.output;
+}
+
 }  // namespace

@@ -31,7 +31,12 @@ const DWORD g_start = GetTickCount();
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Widen(utf8, CP_UTF8), 936); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  // A byte-order mark, as some editors write at the start of a UTF-8 file, is
+  // no character of the text (and GBK has none for it).
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  return Narrow(Widen(utf8, CP_UTF8), 936);
+}
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Widen(gbk, 936), CP_UTF8); }
 
 unsigned long Elapsed() { return GetTickCount() - g_start; }

@@ -150,4 +150,13 @@ TEST(Hostsim, ReadsAScenarioFileThatBeginsWithAByteOrderMark) {
   EXPECT_EQ(Occurrences(run.output, Utf8("签名 = ") + test::kSignature), 1) << run.output;
 }
 
+TEST(Hostsim, PrintsLongLinesWhole) {
+  std::string name;
+  for (int i = 0; i < 3000; ++i) name += "名";
+  test::TempFolder folder;
+  const HostsimRun run = RunHostsim(folder, "offer " + name + " bogus\n");
+  EXPECT_EQ(run.exit_code, 1u) << run.output;
+  EXPECT_NE(run.output.find(Utf8(name) + " bogus: unknown option bogus\n"), std::string::npos);
+}
+
 }  // namespace

@@ -55,12 +55,21 @@ void Print(std::string_view gbk) {
 }
 
 void Line(const char* format, ...) {
+  // Formatted whole, however long: a line cut short could end inside a
+  // two-byte character.
   va_list args;
   va_start(args, format);
-  std::vector<char> buffer(4096);
-  const int n = vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_list again;
+  va_copy(again, args);
+  const int n = vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::string text(buffer.data(), n < 0 ? 0 : std::min<size_t>(n, buffer.size() - 1));
+  std::string text;
+  if (n > 0) {
+    std::vector<char> buffer(static_cast<size_t>(n) + 1);
+    vsnprintf(buffer.data(), buffer.size(), format, again);
+    text.assign(buffer.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
   text.push_back('\n');
   Print(text);
 }

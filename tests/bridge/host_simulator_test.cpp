@@ -159,4 +159,17 @@ TEST(Hostsim, PrintsLongLinesWhole) {
   EXPECT_NE(run.output.find(Utf8(name) + " bogus: unknown option bogus\n"), std::string::npos);
 }
 
+// A reply that is not hex is shown cut to a line's width, in whole characters.
+TEST(Hostsim, CutsALongTextReplyBetweenCharacters) {
+  std::string reply;
+  for (int i = 0; i < 100; ++i) reply += "中";
+  test::TempFolder folder;
+  WriteText(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=60\r\n");  // the worker asks at once
+  const HostsimRun run = RunHostsim(folder, "reply 取框架QQ " + reply +
+                                                "\ninit\nenable\nwait 600\ndisable\nexpect-calls 取框架QQ 1\n"
+                                                "unload\nfree\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_NE(run.output.find("-> " + Utf8(reply.substr(0, 58 * 2)) + "...\n"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -55,12 +55,25 @@ ScriptedReply ParseReply(const std::string& text) {
   return text == "<null>" ? ScriptedReply::Null() : ScriptedReply::Text(text);
 }
 
+// At most `limit` bytes of a GBK text, in whole characters (a lead byte 0x81
+// to 0xFE takes the byte after it along).
+std::string CutGbk(const std::string& text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const auto c = static_cast<unsigned char>(text[end]);
+    const size_t step = c >= 0x81 && c <= 0xFE && end + 1 < text.size() ? 2 : 1;
+    if (end + step > limit) break;
+    end += step;
+  }
+  return text.substr(0, end);
+}
+
 // Hex, with the text it decodes to when that is printable (a JSON list, a
 // nickname), for call lines people read.
 std::string Shown(const ScriptedReply& reply) {
   if (reply.null) return "<null>";
   if (reply.text.empty()) return "(empty)";
-  std::string shown = reply.text.size() > 120 ? reply.text.substr(0, 117) + "..." : reply.text;
+  std::string shown = reply.text.size() > 120 ? CutGbk(reply.text, 117) + "..." : reply.text;
   const ByteBuffer bytes = HexTextToBytes(reply.text);
   bool printable = !bytes.empty();
   for (uint8_t b : bytes) printable = printable && (b >= 0x20 && b != 0x7F);

@@ -12,6 +12,7 @@
 
 #include "bridge/hex_text.h"
 #include "console.h"
+#include "plugin/module_folder.h"
 #include "plugin_host.h"
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
@@ -89,19 +90,12 @@ int CountOwnThreads() {
   return n;
 }
 
+// The folder of the plug-in file, where its settings file goes.
 std::string FolderOf(const std::string& path) {
   char full[MAX_PATH * 2] = {};
   GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  std::string text(full);
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {  // whole GBK characters
-    if (static_cast<unsigned char>(text[i]) >= 0x80) {
-      ++i;
-    } else if (text[i] == '\\' || text[i] == '/') {
-      last = i;
-    }
-  }
-  return last == std::string::npos ? "." : text.substr(0, last);
+  const GbkText folder = FolderOfPath(full);
+  return folder.empty() ? "." : folder;
 }
 
 // Reads the list the way the plug-in will, to show it and to know the answers.

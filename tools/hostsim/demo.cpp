@@ -50,18 +50,6 @@ struct Account {
   int asked = 0, online = 0;
 };
 
-ByteBuffer AccountPacket(int64_t account) {
-  ByteBuffer b;
-  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
-  return b;
-}
-
-int64_t PacketAccount(const ByteBuffer& packet) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8 && i < packet.size(); ++i) v = v << 8 | packet[i];
-  return static_cast<int64_t>(v);
-}
-
 // The message of a "输出日志" packet: i32, then a counted text.
 std::string LogMessage(const ByteBuffer& p) {
   if (p.size() < 8) return {};

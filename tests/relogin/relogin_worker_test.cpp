@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,7 +65,7 @@ class ReloginWorker : public ::testing::Test {
   }
 
   void WriteSettings(const std::string& content) {
-    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << content;
+    test::WriteFileBytes(folder_.File("配置.ini"), content);
   }
 
   void LoadAndInit() {

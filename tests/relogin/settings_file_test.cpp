@@ -2,9 +2,6 @@
 // values and the first write.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "plugin/module_folder.h"
 #include "relogin/settings_file.h"
 #include "test_support.h"
@@ -24,15 +21,8 @@ class SettingsFileTest : public ::testing::Test {
   }
   void TearDown() override { RecordModuleFolder(GetModuleHandleA(nullptr)); }
 
-  std::string FileBytes() const {
-    std::ifstream in(folder_.File("配置.ini"), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  void WriteFileBytes(const std::string& bytes) const {
-    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << bytes;
-  }
+  std::string FileBytes() const { return test::ReadFileBytes(folder_.File("配置.ini")); }
+  void WriteFileBytes(const std::string& bytes) const { test::WriteFileBytes(folder_.File("配置.ini"), bytes); }
   bool FileExists() const { return GetFileAttributesA(folder_.File("配置.ini").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
   test::TempFolder folder_;

@@ -111,12 +111,6 @@ void PrintTable(const SimulatedHost& host) {
   }
 }
 
-ByteBuffer AccountPrefix(int64_t account) {
-  ByteBuffer b;
-  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
-  return b;
-}
-
 // Counts the calls of the whole run, for expect-calls.
 class CallCounter {
  public:
@@ -261,7 +255,7 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
       char* end = nullptr;
       const long long n = strtoll(account.c_str(), &end, 10);
       if (first.empty() || account.empty() || *end != '\0') return fail(step, "expected <name> <account> <reply>");
-      host.SetReplyWhen(first, AccountPrefix(n), ParseReply(reply));
+      host.SetReplyWhen(first, AccountPacket(n), ParseReply(reply));
     } else if (c == "default-reply") {
       host.SetDefaultReply(ParseReply(step.argument));
     } else if (c == "print-calls") {

@@ -117,7 +117,12 @@ inline HostsimRun RunHostsim(const std::string& arguments, const std::string& ou
   startup.hStdOutput = out;
   startup.hStdError = out;
   PROCESS_INFORMATION process{};
-  std::string command = "\"" + HostsimPath() + "\" " + arguments;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+  // plus a temporary string here.
+  std::string command = "\"";
+  command += HostsimPath();
+  command += "\" ";
+  command += arguments;
   HostsimRun run;
   if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     WaitForSingleObject(process.hProcess, 60000);

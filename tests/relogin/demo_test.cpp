@@ -9,7 +9,8 @@
 namespace {
 
 test::HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& arguments) {
-  return test::RunHostsim("\"" + folder.File("Nerevo.dll") + "\" " + arguments, folder.File("out.txt"));
+  const std::string dll = folder.File("Nerevo.dll");  // a named string: GCC 12 warns falsely on a temporary
+  return test::RunHostsim("\"" + dll + "\" " + arguments, folder.File("out.txt"));
 }
 
 TEST(Demo, ShowsTheWorkerAtWorkOnTheUsersOwnList) {

@@ -1,5 +1,6 @@
 // Helpers shared by the test programs (header only): where Nerevo.dll and
-// hostsim.exe are, temporary folders, and probes of the process that work
+// hostsim.exe are, temporary folders and their files, runs of hostsim.exe,
+// and probes of the process that work
 // under Wine (thread counts from a Toolhelp snapshot, committed private
 // memory from VirtualQuery).
 #pragma once
@@ -73,6 +74,66 @@ class TempFolder {
 
   std::string path_;
 };
+
+// The bytes of the file at `path` ("" when it cannot be read).
+inline std::string ReadFileBytes(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  std::string bytes;
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(f);
+  return bytes;
+}
+
+// Makes `bytes` the whole content of the file at `path`.
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+// A run of hostsim.exe: its exit code and what it printed (UTF-8, as it
+// writes to a file).
+struct HostsimRun {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::string output;
+};
+
+// Runs hostsim.exe with `arguments` (quoted as a command line wants them),
+// its standard output and error going to the file `output_path`, and waits at
+// most a minute for it to end.
+inline HostsimRun RunHostsim(const std::string& arguments, const std::string& output_path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION process{};
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+  // plus a temporary string here.
+  std::string command = "\"";
+  command += HostsimPath();
+  command += "\" ";
+  command += arguments;
+  HostsimRun run;
+  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, 60000);
+    GetExitCodeProcess(process.hProcess, &run.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(out);
+  run.output = ReadFileBytes(output_path);
+  return run;
+}
 
 // Number of threads of this process, from a Toolhelp snapshot.
 inline int CountThreads() {

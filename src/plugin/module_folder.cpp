@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "script/gbk_text.h"
+
 namespace {
 
 GbkText g_folder;
@@ -10,17 +12,7 @@ bool g_recorded = false;
 GbkText FolderOf(HMODULE module) {
   char path[MAX_PATH * 2] = {};
   const DWORD n = GetModuleFileNameA(module, path, sizeof path);
-  GbkText text(path, n);
-  // Step in whole GBK characters: a trail byte may be 0x5C, the backslash.
-  size_t last = GbkText::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) {
-      ++i;
-    } else if (text[i] == '\\' || text[i] == '/') {
-      last = i;
-    }
-  }
-  return last == GbkText::npos ? GbkText() : text.substr(0, last);
+  return FolderOfPath(GbkText(path, n));
 }
 
 }  // namespace
@@ -38,4 +30,12 @@ const GbkText& ModuleFolder() {
     RecordModuleFolder(self);
   }
   return g_folder;
+}
+
+GbkText FolderOfPath(const GbkText& path) {
+  size_t last = GbkText::npos;
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+    if (path[i] == '\\' || path[i] == '/') last = i;
+  }
+  return last == GbkText::npos ? GbkText() : path.substr(0, last);
 }

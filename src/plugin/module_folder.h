@@ -12,3 +12,8 @@ void RecordModuleFolder(void* module);
 // The recorded folder, without a trailing backslash; found from this code's
 // own module when nothing was recorded.
 const GbkText& ModuleFolder();
+
+// The folder part of a file path in code page 936: the text before its last
+// backslash or slash, found in whole characters (a trail byte may be 0x5C, and
+// 0x80 is a character of its own); the empty text when there is none.
+GbkText FolderOfPath(const GbkText& path);

@@ -46,6 +46,10 @@ TEST_F(HostApiTest, SendsTheDocumentedPackets) {
        [](HostApi& h) { h.HandleGroupRequest(1, 2, 3, 4, 5, 6, 7, true); },
        "00 00 00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 04 "
        "00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 06 00 00 00 07 00 00 00 00 01"},
+      {"filtered group request, text left out", "群聊_处理验证请求_过滤",
+       [](HostApi& h) { h.HandleGroupRequestFiltered(1, 2, 3, 4, 5, 6, 7, false); },
+       "00 00 00 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00 04 "
+       "00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 06 00 00 00 07 00 00 00 00 00"},
       {"collect 5", "群聊_收钱_指定金额",
        [](HostApi& h) { h.CollectGroupPayments(1, 2, "", {{3, 5}}); },
        "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 01 "

@@ -40,6 +40,62 @@ uint32_t __stdcall TakesMoreThanGiven(uint32_t a, uint32_t b, uint32_t) { return
 
 uint32_t __cdecl NoArguments() { return 0x1234; }
 
+// Host functions that clobber every register the i386 convention lets them
+// (EAX, ECX, EDX), one of each convention.
+extern "C" __attribute__((naked, noinline)) void ClobberingCdecl() {
+  asm volatile(
+      "movl $0xDEAD0001, %eax\n\t"
+      "movl $0xDEAD0002, %ecx\n\t"
+      "movl $0xDEAD0003, %edx\n\t"
+      "ret\n\t");
+}
+extern "C" __attribute__((naked, noinline)) void ClobberingStdcallTwo() {
+  asm volatile(
+      "movl $0xDEAD0001, %eax\n\t"
+      "movl $0xDEAD0002, %ecx\n\t"
+      "movl $0xDEAD0003, %edx\n\t"
+      "ret $8\n\t");
+}
+
+// Calls CallHostEntry(entry, args, count) the way compiled code may, with
+// values of its own in EBX, ESI, EDI and EBP that it expects back: 1 when all
+// four are unchanged after the call, else 0.
+extern "C" __attribute__((naked, noinline)) uint32_t CallKeepingRegisters(uint32_t, const uint32_t*, uint32_t) {
+  asm volatile(
+      "pushl %ebp\n\t"
+      "pushl %ebx\n\t"
+      "pushl %esi\n\t"
+      "pushl %edi\n\t"
+      "movl  20(%esp), %eax\n\t"  // entry, args, count above the four saved and the return address
+      "movl  24(%esp), %ecx\n\t"
+      "movl  28(%esp), %edx\n\t"
+      "movl  $0x11111111, %ebx\n\t"
+      "movl  $0x22222222, %esi\n\t"
+      "movl  $0x33333333, %edi\n\t"
+      "movl  $0x44444444, %ebp\n\t"
+      "pushl %edx\n\t"
+      "pushl %ecx\n\t"
+      "pushl %eax\n\t"
+      "call  _CallHostEntry\n\t"
+      "addl  $12, %esp\n\t"
+      "xorl  %eax, %eax\n\t"
+      "cmpl  $0x11111111, %ebx\n\t"
+      "jne   1f\n\t"
+      "cmpl  $0x22222222, %esi\n\t"
+      "jne   1f\n\t"
+      "cmpl  $0x33333333, %edi\n\t"
+      "jne   1f\n\t"
+      "cmpl  $0x44444444, %ebp\n\t"
+      "jne   1f\n\t"
+      "movl  $1, %eax\n"
+      "1:\n\t"
+      "popl  %edi\n\t"
+      "popl  %esi\n\t"
+      "popl  %ebx\n\t"
+      "popl  %ebp\n\t"
+      "ret\n\t");
+}
+
 template <typename F>
 uint32_t Address(F* f) {
   return reinterpret_cast<uint32_t>(reinterpret_cast<void*>(f));
@@ -69,6 +125,18 @@ TEST(CallHostEntry, PassesArgumentsInOrderAndReturnsEax) {
   EXPECT_EQ(CallHostEntry(Address(&StdcallThree), args, 3), 0x66666666u);
   EXPECT_EQ(g_seen[2], 0x33333333u);
   EXPECT_EQ(CallHostEntry(Address(&NoArguments), nullptr, 0), 0x1234u);
+}
+
+TEST(CallHostEntry, KeepsTheRegistersItsCallerMayRelyOn) {
+  const uint32_t args[3] = {1, 2, 3};
+  const Case cases[] = {
+      {"cdecl, clobbering", Address(&ClobberingCdecl), 2},
+      {"stdcall, clobbering", Address(&ClobberingStdcallTwo), 2},
+      {"compiled stdcall", Address(&StdcallThree), 3},
+      {"removes more than given", Address(&TakesMoreThanGiven), 2},
+      {"no arguments", Address(&NoArguments), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CallKeepingRegisters(c.entry, args, c.count), 1u) << c.what;
 }
 
 TEST(CallHostEntry, AlignsTheStackForTheCallee) {

@@ -10,6 +10,7 @@
 
 #include "bridge/host_catalogue.h"
 #include "host_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -397,6 +398,37 @@ TEST_F(EveryMethod, SendsItsPacketToItsHostFunction) {
   }
   EXPECT_EQ(called.size(), 102u);
   EXPECT_EQ(conventions.size(), 2u) << "host functions of both conventions";
+}
+
+// Every method against replies a careless or hostile host might give: counts
+// that lie, texts cut short, non-hex, null. None may crash, hang or allocate
+// beyond what the reply's size allows.
+TEST_F(EveryMethod, SurvivesHostileReplies) {
+  std::vector<hostsim::ScriptedReply> replies = {
+      hostsim::ScriptedReply::Null(), hostsim::ScriptedReply::Text(""),
+      hostsim::ScriptedReply::Text("zz"), hostsim::ScriptedReply::Text("0"),
+      hostsim::ScriptedReply::Text("\xA1\xA1\r\n\x81"),
+  };
+  const char* const kCounts[] = {"7F FF FF FF", "FF FF FF FF", "80 00 00 00", "00 00 00 09"};
+  for (const char* count : kCounts) {
+    for (const char* lead : {"", "01 ", "01 00 00 00 00 00 00 00 05 "}) {
+      replies.push_back(hostsim::ScriptedReply::Text(lead + std::string(count)));
+      replies.push_back(hostsim::ScriptedReply::Text(lead + std::string(count) + " 41 42"));
+    }
+  }
+  uint32_t state = 12345;
+  for (int i = 0; i < 40; ++i) {
+    ByteBuffer bytes(i * 3);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    replies.push_back(hostsim::ScriptedReply::Text(BytesToHexText(bytes)));
+  }
+  const uint64_t before = test::CommittedPrivateBytes();
+  for (const hostsim::ScriptedReply& reply : replies) {
+    host_.SetDefaultReply(reply);
+    for (const MethodCall& m : kCalls) m.call(api_);
+    host_.ClearCalls();
+  }
+  EXPECT_LT(test::CommittedPrivateBytes(), before + (16u << 20));
 }
 
 }  // namespace

@@ -43,57 +43,17 @@ std::string Utf8(const std::string& gbk) {
   return out;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  ::WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(f);
-}
-
-std::string ReadText(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  std::string text;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
-  CloseHandle(f);
-  return text;
-}
-
-// Runs hostsim.exe on the DLL with the scenario (GBK); its exit code and
-// output (UTF-8, as on a terminal).
-struct HostsimRun {
-  DWORD exit_code = 0xFFFFFFFF;
-  std::string output;
-};
-
-HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenario) {
+// Runs hostsim.exe on a copy of the DLL with the scenario file's text (UTF-8).
+test::HostsimRun RunHostsimFile(const test::TempFolder& folder, const std::string& utf8_scenario) {
   const std::string dll = folder.CopyDll();
-  WriteText(folder.File("scenario.txt"), Utf8(scenario));
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(folder.File("out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           0, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
-  PROCESS_INFORMATION process{};
-  std::string command;
-  for (const std::string& arg : {test::HostsimPath(), dll, std::string("--scenario"), folder.File("scenario.txt")}) {
-    command += (command.empty() ? "\"" : " \"") + arg + "\"";
-  }
-  HostsimRun run;
-  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-  }
-  CloseHandle(out);
-  run.output = ReadText(folder.File("out.txt"));
-  return run;
+  test::WriteFileBytes(folder.File("scenario.txt"), utf8_scenario);
+  return test::RunHostsim("\"" + dll + "\" --scenario \"" + folder.File("scenario.txt") + "\"",
+                          folder.File("out.txt"));
+}
+
+// The same with the scenario given in GBK, as the tests write it.
+test::HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenario) {
+  return RunHostsimFile(folder, Utf8(scenario));
 }
 
 int Occurrences(const std::string& text, const std::string& part) {
@@ -104,7 +64,7 @@ int Occurrences(const std::string& text, const std::string& part) {
 
 TEST(Hostsim, RunsTheHandshakeWithAnyTable) {
   test::TempFolder folder;
-  const HostsimRun run = RunHostsim(folder,
+  const test::HostsimRun run = RunHostsim(folder,
                              "table-text zz\n"
                              "init\n"
                              "table-real\n"
@@ -123,12 +83,48 @@ TEST(Hostsim, RunsTheHandshakeWithAnyTable) {
 }
 
 TEST(Hostsim, FailsAScenarioWhoseExpectationOrStepIsWrong) {
-  for (const char* scenario : {"init\nexpect-calls 账号_上线 1\n", "init\nno-such-step\n", "reply-when x 00\n"}) {
+  const char* const scenarios[] = {
+      "init\nexpect-calls 账号_上线 1\n", "init\nno-such-step\n", "reply-when x 00\n",
+      "init\nexpect-calls 账号_上线\n",  // no number: not "0 expected"
+      "wait soon\n",
+      "init\nunload\nfree\ninit\n",  // the plug-in is gone: a failed step, not a crash
+      "free\npush 群聊事件 00\n",
+  };
+  for (const char* scenario : scenarios) {
     test::TempFolder folder;
-    const HostsimRun run = RunHostsim(folder, scenario);
+    const test::HostsimRun run = RunHostsim(folder, scenario);
     EXPECT_EQ(run.exit_code, 1u) << scenario << run.output;
     EXPECT_NE(run.output.find("hostsim: line"), std::string::npos) << run.output;
   }
+}
+
+TEST(Hostsim, ReadsAScenarioFileThatBeginsWithAByteOrderMark) {
+  test::TempFolder folder;
+  const test::HostsimRun run = RunHostsimFile(folder, "\xEF\xBB\xBF" + Utf8("init\nexpect-calls * 0\nunload\nfree\n"));
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_EQ(Occurrences(run.output, Utf8("签名 = ") + test::kSignature), 1) << run.output;
+}
+
+TEST(Hostsim, PrintsLongLinesWhole) {
+  std::string name;
+  for (int i = 0; i < 3000; ++i) name += "名";
+  test::TempFolder folder;
+  const test::HostsimRun run = RunHostsim(folder, "offer " + name + " bogus\n");
+  EXPECT_EQ(run.exit_code, 1u) << run.output;
+  EXPECT_NE(run.output.find(Utf8(name) + " bogus: unknown option bogus\n"), std::string::npos);
+}
+
+// A reply that is not hex is shown cut to a line's width, in whole characters.
+TEST(Hostsim, CutsALongTextReplyBetweenCharacters) {
+  std::string reply;
+  for (int i = 0; i < 100; ++i) reply += "中";
+  test::TempFolder folder;
+  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=60\r\n");  // the worker asks at once
+  const test::HostsimRun run = RunHostsim(folder, "reply 取框架QQ " + reply +
+                                                "\ninit\nenable\nwait 600\ndisable\nexpect-calls 取框架QQ 1\n"
+                                                "unload\nfree\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_NE(run.output.find("-> " + Utf8(reply.substr(0, 58 * 2)) + "...\n"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,25 +16,15 @@
 
 namespace {
 
+using hostsim::AccountPacket;
 using hostsim::HostCall;
+using hostsim::PacketAccount;
 using hostsim::ScriptedReply;
 
 const char kLog[] = "输出日志";
 const char kAccounts[] = "取框架QQ";
 const char kMay[] = "账号_可否二次登录";
 const char kOnline[] = "账号_上线";
-
-ByteBuffer AccountPacket(int64_t account) {
-  ByteBuffer b;
-  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
-  return b;
-}
-
-int64_t PacketAccount(const ByteBuffer& packet) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8 && i < packet.size(); ++i) v = v << 8 | packet[i];
-  return static_cast<int64_t>(v);
-}
 
 std::string HexOf(const std::string& text) { return BytesToHexText(ByteBuffer(text.begin(), text.end())); }
 
@@ -76,7 +65,7 @@ class ReloginWorker : public ::testing::Test {
   }
 
   void WriteSettings(const std::string& content) {
-    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << content;
+    test::WriteFileBytes(folder_.File("配置.ini"), content);
   }
 
   void LoadAndInit() {

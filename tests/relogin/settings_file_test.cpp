@@ -2,9 +2,6 @@
 // values and the first write.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "plugin/module_folder.h"
 #include "relogin/settings_file.h"
 #include "test_support.h"
@@ -24,21 +21,31 @@ class SettingsFileTest : public ::testing::Test {
   }
   void TearDown() override { RecordModuleFolder(GetModuleHandleA(nullptr)); }
 
-  std::string FileBytes() const {
-    std::ifstream in(folder_.File("配置.ini"), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  void WriteFileBytes(const std::string& bytes) const {
-    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << bytes;
-  }
+  std::string FileBytes() const { return test::ReadFileBytes(folder_.File("配置.ini")); }
+  void WriteFileBytes(const std::string& bytes) const { test::WriteFileBytes(folder_.File("配置.ini"), bytes); }
   bool FileExists() const { return GetFileAttributesA(folder_.File("配置.ini").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
   test::TempFolder folder_;
 };
 
 TEST_F(SettingsFileTest, LivesBesideTheLibrary) { EXPECT_EQ(SettingsFile::Path(), folder_.File("配置.ini")); }
+
+// A folder whose name ends in the one-byte euro sign of code page 936: the
+// backslash after it still ends the folder.
+TEST_F(SettingsFileTest, LivesBesideTheLibraryWhateverItsFolderIsCalled) {
+  const std::string euro = folder_.File("a\x80");
+  ASSERT_TRUE(CreateDirectoryA(euro.c_str(), nullptr));
+  const std::string dll = euro + "\\Nerevo.dll";
+  ASSERT_TRUE(CopyFileA(test::BuiltDllPath().c_str(), dll.c_str(), FALSE));
+  HMODULE copy = LoadLibraryA(dll.c_str());
+  ASSERT_NE(copy, nullptr);
+  RecordModuleFolder(copy);
+  FreeLibrary(copy);
+  SettingsFile::Write("启动延迟", "5");
+  EXPECT_EQ(SettingsFile::Path(), euro + "\\配置.ini");
+  EXPECT_NE(GetFileAttributesA((euro + "\\配置.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(FileExists());  // not in the folder above
+}
 
 TEST_F(SettingsFileTest, NoFileGivesSixtyForBothKeysAndCreatesNothing) {
   EXPECT_EQ(SettingsFile::Read("启动延迟"), "60");

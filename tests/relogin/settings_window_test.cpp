@@ -4,8 +4,6 @@
 // (the test command runs a headless one).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "test_support.h"
@@ -88,15 +86,8 @@ class SettingsWindowTest : public ::testing::Test {
     GetPrivateProfileStringA("延迟配置", key, "<missing>", buffer, sizeof buffer, folder_.File("配置.ini").c_str());
     return buffer;
   }
-  std::string FileBytes() const {
-    std::ifstream in(folder_.File("配置.ini"), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  void WriteFileBytes(const std::string& bytes) const {
-    std::ofstream(folder_.File("配置.ini"), std::ios::binary) << bytes;
-  }
+  std::string FileBytes() const { return test::ReadFileBytes(folder_.File("配置.ini")); }
+  void WriteFileBytes(const std::string& bytes) const { test::WriteFileBytes(folder_.File("配置.ini"), bytes); }
 
   static DWORD WINAPI MenuThread(void* self) {
     static_cast<SettingsWindowTest*>(self)->menu_();

@@ -31,7 +31,12 @@ const DWORD g_start = GetTickCount();
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8) { return Narrow(Widen(utf8, CP_UTF8), 936); }
+std::string Utf8ToGbk(std::string_view utf8) {
+  // A byte-order mark, as some editors write at the start of a UTF-8 file, is
+  // no character of the text (and GBK has none for it).
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  return Narrow(Widen(utf8, CP_UTF8), 936);
+}
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Widen(gbk, 936), CP_UTF8); }
 
 unsigned long Elapsed() { return GetTickCount() - g_start; }
@@ -50,12 +55,21 @@ void Print(std::string_view gbk) {
 }
 
 void Line(const char* format, ...) {
+  // Formatted whole, however long: a line cut short could end inside a
+  // two-byte character.
   va_list args;
   va_start(args, format);
-  std::vector<char> buffer(4096);
-  const int n = vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_list again;
+  va_copy(again, args);
+  const int n = vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::string text(buffer.data(), n < 0 ? 0 : std::min<size_t>(n, buffer.size() - 1));
+  std::string text;
+  if (n > 0) {
+    std::vector<char> buffer(static_cast<size_t>(n) + 1);
+    vsnprintf(buffer.data(), buffer.size(), format, again);
+    text.assign(buffer.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
   text.push_back('\n');
   Print(text);
 }

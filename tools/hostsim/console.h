@@ -14,6 +14,7 @@ void Print(std::string_view gbk);
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Converts between UTF-8 (scenario files) and GBK (everything the plug-in sees).
+// Utf8ToGbk drops a leading byte-order mark.
 std::string Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
 

@@ -12,6 +12,7 @@
 
 #include "bridge/hex_text.h"
 #include "console.h"
+#include "plugin/module_folder.h"
 #include "plugin_host.h"
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
@@ -49,18 +50,6 @@ struct Account {
   int asked = 0, online = 0;
 };
 
-ByteBuffer AccountPacket(int64_t account) {
-  ByteBuffer b;
-  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
-  return b;
-}
-
-int64_t PacketAccount(const ByteBuffer& packet) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8 && i < packet.size(); ++i) v = v << 8 | packet[i];
-  return static_cast<int64_t>(v);
-}
-
 // The message of a "输出日志" packet: i32, then a counted text.
 std::string LogMessage(const ByteBuffer& p) {
   if (p.size() < 8) return {};
@@ -89,19 +78,12 @@ int CountOwnThreads() {
   return n;
 }
 
+// The folder of the plug-in file, where its settings file goes.
 std::string FolderOf(const std::string& path) {
   char full[MAX_PATH * 2] = {};
   GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  std::string text(full);
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {  // whole GBK characters
-    if (static_cast<unsigned char>(text[i]) >= 0x80) {
-      ++i;
-    } else if (text[i] == '\\' || text[i] == '/') {
-      last = i;
-    }
-  }
-  return last == std::string::npos ? "." : text.substr(0, last);
+  const GbkText folder = FolderOfPath(full);
+  return folder.empty() ? "." : folder;
 }
 
 // Reads the list the way the plug-in will, to show it and to know the answers.

@@ -15,7 +15,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    hostsim::Line("usage: hostsim <plugin.dll> [--scenario file]");
+    hostsim::Line("usage: hostsim <plugin.dll> [--scenario file]\n"
+                  "       hostsim <plugin.dll> --demo [--accounts file.json] [--allow 10001,10003]\n"
+                  "                                   [--start-delay s] [--interval s] [--passes n]");
     return 2;
   }
   const std::string dll = argv[1];

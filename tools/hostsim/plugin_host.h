@@ -21,6 +21,8 @@ class PluginHost {
 
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
+  // False after Free: the entry points are gone and must not be called.
+  bool loaded() const { return module_ != nullptr; }
 
   const char* Init(TableCallback callback);
   int32_t Enable();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -40,8 +41,31 @@ std::pair<std::string, std::string> Split(const std::string& text) {
   return {text.substr(0, space), Trim(text.substr(space))};
 }
 
+// A whole decimal number and nothing else: a step whose number is mistyped
+// fails rather than running with 0.
+bool ParseCount(const std::string& text, unsigned long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = strtoul(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
 ScriptedReply ParseReply(const std::string& text) {
   return text == "<null>" ? ScriptedReply::Null() : ScriptedReply::Text(text);
+}
+
+// At most `limit` bytes of a GBK text, in whole characters (a lead byte 0x81
+// to 0xFE takes the byte after it along).
+std::string CutGbk(const std::string& text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const auto c = static_cast<unsigned char>(text[end]);
+    const size_t step = c >= 0x81 && c <= 0xFE && end + 1 < text.size() ? 2 : 1;
+    if (end + step > limit) break;
+    end += step;
+  }
+  return text.substr(0, end);
 }
 
 // Hex, with the text it decodes to when that is printable (a JSON list, a
@@ -49,7 +73,7 @@ ScriptedReply ParseReply(const std::string& text) {
 std::string Shown(const ScriptedReply& reply) {
   if (reply.null) return "<null>";
   if (reply.text.empty()) return "(empty)";
-  std::string shown = reply.text.size() > 120 ? reply.text.substr(0, 117) + "..." : reply.text;
+  std::string shown = reply.text.size() > 120 ? CutGbk(reply.text, 117) + "..." : reply.text;
   const ByteBuffer bytes = HexTextToBytes(reply.text);
   bool printable = !bytes.empty();
   for (uint8_t b : bytes) printable = printable && (b >= 0x20 && b != 0x7F);
@@ -85,12 +109,6 @@ void PrintTable(const SimulatedHost& host) {
     Line("           %-7s 0x%08lX  %s%s", ConventionName(f.convention), static_cast<unsigned long>(f.address),
          f.name.c_str(), f.by_address ? "  (by address)" : "");
   }
-}
-
-ByteBuffer AccountPrefix(int64_t account) {
-  ByteBuffer b;
-  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
-  return b;
 }
 
 // Counts the calls of the whole run, for expect-calls.
@@ -164,6 +182,9 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     const std::string& c = step.command;
     const auto [first, rest] = Split(step.argument);
+    const bool calls_plugin =
+        c == "init" || c == "enable" || c == "disable" || c == "unload" || c == "menu" || c == "push";
+    if (calls_plugin && !plugin.loaded()) return fail(step, "the library is unloaded (free)");
     if (c == "init") {
       Line("[%6lu ms] host: Init_Vora", Elapsed());
       PrintIdentity(plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress())));
@@ -181,7 +202,9 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
       plugin.Menu();
       Line("[%6lu ms] host: _菜单 returned", Elapsed());
     } else if (c == "wait") {
-      Sleep(static_cast<DWORD>(strtoul(step.argument.c_str(), nullptr, 10)));
+      unsigned long ms = 0;
+      if (!ParseCount(step.argument, ms)) return fail(step, "expected a number of milliseconds");
+      Sleep(static_cast<DWORD>(ms));
     } else if (c == "push") {
       if (!plugin.Push(first, rest.c_str())) return fail(step, "unknown push kind");
       Line("[%6lu ms] host: pushed %s (%u bytes)", Elapsed(), first.c_str(),
@@ -232,7 +255,7 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
       char* end = nullptr;
       const long long n = strtoll(account.c_str(), &end, 10);
       if (first.empty() || account.empty() || *end != '\0') return fail(step, "expected <name> <account> <reply>");
-      host.SetReplyWhen(first, AccountPrefix(n), ParseReply(reply));
+      host.SetReplyWhen(first, AccountPacket(n), ParseReply(reply));
     } else if (c == "default-reply") {
       host.SetDefaultReply(ParseReply(step.argument));
     } else if (c == "print-calls") {
@@ -247,9 +270,10 @@ bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
              call.signature.c_str(), ShownPacket(call).c_str(), Shown(call.reply).c_str());
       }
     } else if (c == "expect-calls") {
-      const int expected = atoi(rest.c_str());
+      unsigned long expected = 0;
+      if (first.empty() || !ParseCount(rest, expected)) return fail(step, "expected <name> <number of calls>");
       const int made = counter.Of(first);
-      if (made != expected) return fail(step, std::to_string(made) + " calls made");
+      if (static_cast<unsigned long>(made) != expected) return fail(step, std::to_string(made) + " calls made");
       Line("[%6lu ms] host: %d calls of %s, as expected", Elapsed(), made, first.c_str());
     } else {
       Line("hostsim: line %d: unknown step %s", step.line, c.c_str());

@@ -9,7 +9,8 @@
 //   enable | disable | unload | menu
 //   push <kind> <hex>    call _推送<kind>, e.g. "push 群聊事件 00 01"
 //   wait <ms>            sleep, while the plug-in's threads run
-//   free                 FreeLibrary
+//   free                 FreeLibrary; a later step that calls the plug-in
+//                        fails the scenario
 //
 // The host's function table (at start: every host function the plug-in
 // knows, C convention on even slots, standard on odd ones):

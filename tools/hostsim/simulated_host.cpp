@@ -283,6 +283,18 @@ const char* SimulatedHost::AnswerTableRequest() {
   return t_reply.c_str();
 }
 
+ByteBuffer AccountPacket(int64_t account) {
+  ByteBuffer b;
+  for (int i = 7; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(account) >> (8 * i)));
+  return b;
+}
+
+int64_t PacketAccount(const ByteBuffer& packet) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8 && i < packet.size(); ++i) v = v << 8 | packet[i];
+  return static_cast<int64_t>(v);
+}
+
 bool ReadTextTable(const ByteBuffer& bytes, std::vector<std::pair<std::string, std::string>>& entries) {
   entries.clear();
   if (bytes.size() < 44 || ReadU32(bytes, 0) != bytes.size()) return false;

@@ -128,6 +128,13 @@ class SimulatedHost {
   std::function<void(int)> table_observer_;
 };
 
+// The packet of the account functions ("账号_可否二次登录", "账号_上线" and the
+// like): the account number as a big-endian i64.
+ByteBuffer AccountPacket(int64_t account);
+// The account number at the start of such a packet (from fewer than 8 bytes,
+// what they hold).
+int64_t PacketAccount(const ByteBuffer& packet);
+
 // The entries of a serialised table with text keys and text values (the
 // identity record), in the order the bytes hold them. False when the bytes
 // are not such a table or end inside an entry.

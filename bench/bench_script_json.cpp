@@ -11,7 +11,7 @@
 
 #include "script/dispatch.h"
 #include "script/script_json.h"
-#include "script/variant.h"
+#include "win/variant.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 GbkText BytesToHexText(const uint8_t* data, size_t size);
 inline GbkText BytesToHexText(const ByteBuffer& bytes) { return BytesToHexText(bytes.data(), bytes.size()); }

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 #include "bridge/host_api_records.h"
 
 class HostApi {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 struct FriendEntry {
   int64_t id = 0;  // the friend's account

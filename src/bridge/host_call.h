@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 GbkText InvokeHost(const GbkText& name, const ByteBuffer& packet);
 GbkText InvokeHostByAddress(const GbkText& name, const ByteBuffer& packet);

@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 class PacketReader {
  public:

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 class PacketWriter {
  public:

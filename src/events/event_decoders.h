@@ -6,7 +6,7 @@
 // field read from the byte after the count.
 #pragma once
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 #include "events/event_records.h"
 
 FriendMessageEvent DecodeFriendMessage(const GbkText& hex);

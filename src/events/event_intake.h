@@ -2,7 +2,7 @@
 // record on the calling host thread and releases it.
 #pragma once
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 void HandleFriendEventPush(const GbkText& hex);
 void HandleFriendMessagePush(const GbkText& hex);

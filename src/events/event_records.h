@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // Friend message push; wire order is declaration order.
 struct FriendMessageEvent {

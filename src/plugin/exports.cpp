@@ -7,7 +7,7 @@
 
 #include "events/event_intake.h"
 #include "plugin/identity.h"
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 #include "plugin/plugin_state.h"
 #include "plugin/worker_control.h"
 #include "relogin/settings_window.h"

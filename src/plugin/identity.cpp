@@ -3,7 +3,7 @@
 #include "bridge/hex_text.h"
 #include "bridge/host_call_thunk.h"
 #include "plugin/md5.h"
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 #include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 

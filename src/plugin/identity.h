@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // Fills PluginInfo, fetches the host's function table through the callback at
 // `callback_address` and returns the hex text of the serialised identity table.

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // 32 lower-case hexadecimal digits; the empty text when the service fails.
 GbkText Md5HexDigest(const void* data, size_t size);

@@ -6,7 +6,7 @@
 // host calls Init_Vora before it enables the plug-in.
 #pragma once
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 class HashTable;
 class HostApi;

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "relogin/relogin_worker.h"
-#include "relogin/stop_signal.h"
+#include "win/stop_signal.h"
 
 namespace {
 

@@ -11,6 +11,6 @@
 
 #include <optional>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 std::optional<GbkText> AccountInfoPath(const GbkText& account_name);

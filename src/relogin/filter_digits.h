@@ -4,7 +4,7 @@
 // blanks, decimal points, full-width digits. Leading zeros stay.
 #pragma once
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // Runs on the calling thread's own regular expression object.
 GbkText FilterDigits(const GbkText& text);

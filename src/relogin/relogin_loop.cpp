@@ -4,7 +4,7 @@
 
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
-#include "relogin/message_pump.h"
+#include "win/message_pump.h"
 #include "relogin/settings_file.h"
 #include "script/script_json.h"
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // What the loop talks to: the host, the settings and the clock.
 class ReloginEnvironment {

@@ -4,7 +4,7 @@
 #include "plugin/plugin_state.h"
 #include "relogin/relogin_loop.h"
 #include "relogin/settings_file.h"
-#include "relogin/stop_signal.h"
+#include "win/stop_signal.h"
 #include "relogin/timed_wait.h"
 
 namespace {

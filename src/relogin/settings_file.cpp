@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 
 namespace {
 constexpr DWORD kReadBufferBytes = 10240;

@@ -11,7 +11,7 @@
 // the first write.
 #pragma once
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 class SettingsFile {
  public:

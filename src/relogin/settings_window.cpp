@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "relogin/filter_digits.h"
-#include "relogin/gui_font.h"
+#include "win/gui_font.h"
 #include "relogin/settings_file.h"
 #include "relogin/settings_form.h"
 

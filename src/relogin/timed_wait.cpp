@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "relogin/message_pump.h"
-#include "relogin/scoped_handle.h"
-#include "relogin/stop_signal.h"
+#include "win/message_pump.h"
+#include "win/scoped_handle.h"
+#include "win/stop_signal.h"
 #include "relogin/wait_due_time.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "script/wide_text.h"
+#include "win/wide_text.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "bridge/bytes.h"
-#include "script/com_ptr.h"
-#include "script/variant.h"
+#include "base/bytes.h"
+#include "win/com_ptr.h"
+#include "win/variant.h"
 
 // Creates the COM object registered under a ProgID (for example
 // "VBScript.RegExp") and asks it for IDispatch.

@@ -1,8 +1,8 @@
 #include "script/regex_object.h"
 
 #include "script/dispatch.h"
-#include "script/gbk_text.h"
-#include "script/wide_text.h"
+#include "base/gbk_text.h"
+#include "win/wide_text.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 
 #include <cstdint>
 
-#include "bridge/bytes.h"
-#include "script/com_apartment.h"
-#include "script/com_ptr.h"
-#include "script/variant.h"
+#include "base/bytes.h"
+#include "win/com_apartment.h"
+#include "win/com_ptr.h"
+#include "win/variant.h"
 
 class RegexObject {
  public:

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "script/dispatch.h"
-#include "script/gbk_text.h"
+#include "base/gbk_text.h"
 #include "script/script_path.h"
-#include "script/variant.h"
-#include "script/wide_text.h"
+#include "win/variant.h"
+#include "win/wide_text.h"
 
 namespace {
 

@@ -40,9 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bytes.h"
-#include "script/com_apartment.h"
-#include "script/com_ptr.h"
+#include "base/bytes.h"
+#include "win/com_apartment.h"
+#include "win/com_ptr.h"
 
 class Variant;
 

@@ -1,6 +1,6 @@
 #include "script/script_path.h"
 
-#include "script/wide_text.h"
+#include "win/wide_text.h"
 
 namespace {
 

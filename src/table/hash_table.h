@@ -38,7 +38,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 #include "table/table_platform.h"
 #include "table/table_values.h"
 

@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 namespace table_kind {
 constexpr int32_t kInt16 = 2;

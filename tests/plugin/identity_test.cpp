@@ -14,7 +14,7 @@
 #include "hostsim/simulated_host.h"
 #include "plugin/identity.h"
 #include "plugin/md5.h"
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 #include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 // values and the first write.
 #include <gtest/gtest.h>
 
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 #include "relogin/settings_file.h"
 #include "test_support.h"
 

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <functional>
 
-#include "relogin/scoped_handle.h"
-#include "relogin/stop_signal.h"
+#include "win/scoped_handle.h"
+#include "win/stop_signal.h"
 #include "relogin/timed_wait.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "script/dispatch.h"
 #include "script/script_json.h"
-#include "script/variant.h"
-#include "script/wide_text.h"
+#include "win/variant.h"
+#include "win/wide_text.h"
 
 namespace test {
 

@@ -12,7 +12,7 @@
 
 #include "bridge/hex_text.h"
 #include "console.h"
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 #include "plugin_host.h"
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"

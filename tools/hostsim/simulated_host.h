@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 namespace hostsim {
 

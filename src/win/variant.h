@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "script/bstr.h"
+#include "win/bstr.h"
 
 class Variant {
  public:

@@ -1,4 +1,4 @@
-#include "relogin/stop_signal.h"
+#include "win/stop_signal.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 
 #include <windows.h>
 
-#include "script/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace {
 

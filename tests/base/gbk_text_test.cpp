@@ -1,4 +1,4 @@
-#include "script/gbk_text.h"
+#include "base/gbk_text.h"
 
 #include <gtest/gtest.h>
 

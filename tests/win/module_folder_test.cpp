@@ -1,5 +1,5 @@
 // The folder part of the library's path, found in whole GBK characters.
-#include "plugin/module_folder.h"
+#include "win/module_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script/wide_text.h"
+#include "win/wide_text.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 std::wstring AnsiToWide(std::string_view text);
 GbkText WideToAnsi(std::wstring_view text);

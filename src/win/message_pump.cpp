@@ -1,4 +1,4 @@
-#include "relogin/message_pump.h"
+#include "win/message_pump.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "relogin/gui_font.h"
+#include "win/gui_font.h"
 
 #include <cwchar>
 

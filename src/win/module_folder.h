@@ -4,7 +4,7 @@
 // in), never that of the host's executable.
 #pragma once
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // Records the folder of the module `module` (an HMODULE) once, at attach.
 void RecordModuleFolder(void* module);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/bytes.h"
+#include "base/bytes.h"
 
 // Length in bytes (1 or 2) of the character that begins at `at`.
 size_t GbkCharLength(std::string_view text, size_t at);

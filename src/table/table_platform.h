@@ -4,7 +4,10 @@
 //
 // The entry points are the kernel's heap functions (ntdll's RtlAllocateHeap,
 // RtlReAllocateHeap, RtlFreeHeap; kernel32's GetProcessHeap), looked up once by
-// name; a table keeps copies of them and calls them directly.
+// name; a table keeps copies of them and calls them directly. The native build
+// of the portable core (table_platform_posix.cpp) gives the same contract on
+// the C heap: a private heap is a list of blocks freed together.
+// ProbeProcessor (processor_features.cpp) serves both.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,31 @@
+// ProbeProcessor: the processor's feature flags, read with CPUID and XGETBV
+// (x86 in either build).
+#include "table/table_platform.h"
+
+#include <cpuid.h>
+
+namespace table_platform {
+
+namespace {
+
+__attribute__((target("xsave"))) uint64_t ReadXcr0() { return __builtin_ia32_xgetbv(0); }
+
+}  // namespace
+
+ProcessorFeatures ProbeProcessor() {
+  ProcessorFeatures features;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return features;
+  features.sse2 = (edx >> 26) & 1;
+  features.sse42 = (ecx >> 20) & 1;
+  const bool osxsave = (ecx >> 27) & 1;
+  const bool avx = (ecx >> 28) & 1;
+  unsigned ebx7 = 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx7, &ecx, &edx) && osxsave && avx && ((ebx7 >> 5) & 1)) {
+    const uint64_t xcr0 = ReadXcr0();
+    features.avx2 = (xcr0 & 0x6) == 0x6;
+  }
+  return features;
+}
+
+}  // namespace table_platform

@@ -21,5 +21,7 @@ std::optional<GbkText> AccountInfoPath(const GbkText& account_name) {
       return std::nullopt;
     }
   }
-  return "['" + account_name + "'].附加信息";
+  // "附加信息" in code page 936, written as bytes so that every compiler of
+  // this file gives the same text.
+  return "['" + account_name + "'].\xB8\xBD\xBC\xD3\xD0\xC5\xCF\xA2";
 }

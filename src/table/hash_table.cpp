@@ -711,18 +711,20 @@ Bits RealArithmeticX87(Bits a_bits, Bits b_bits, int32_t operation) {
   return out;
 }
 
-// Integers wrap: computed on the unsigned form, divided on the signed form.
-// Division by 0 has no value; the most negative value divided by -1 wraps to
-// itself.
+// Integers wrap: computed on the unsigned form W, at least as wide as
+// unsigned int (two uint16_t would promote to int, whose product can
+// overflow), divided on the signed form. Division by 0 has no value; the most
+// negative value divided by -1 wraps to itself.
 template <typename S>
 bool IntegerArithmetic(uint64_t& bits, uint64_t operand_bits, int32_t operation) {
   using U = std::make_unsigned_t<S>;
+  using W = std::common_type_t<U, unsigned>;
   U a = static_cast<U>(bits);
   const U b = static_cast<U>(operand_bits);
   switch (operation) {
-    case 0: a = static_cast<U>(a + b); break;
-    case 1: a = static_cast<U>(a - b); break;
-    case 2: a = static_cast<U>(a * b); break;
+    case 0: a = static_cast<U>(W{a} + W{b}); break;
+    case 1: a = static_cast<U>(W{a} - W{b}); break;
+    case 2: a = static_cast<U>(W{a} * W{b}); break;
     case 3: {
       const S sa = static_cast<S>(a);
       const S sb = static_cast<S>(b);

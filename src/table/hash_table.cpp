@@ -274,7 +274,9 @@ void TableCore::ReleaseSlot(Table& t, uint8_t* entry) {
     TableObject object = reinterpret_cast<TableObject>(LoadRef(entry + table_entry::kValue));
     if (object && t.object_handler_) t.object_handler_->Release(object);
   }
-  StoreRef(entry + table_entry::kValue, nullptr);
+  // At the slot's own width: a pointer store would run past a 4-byte slot
+  // where pointers are 8 bytes.
+  WriteSlot(t, entry, 0);
 }
 
 int TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes& value, bool keep_existing,
@@ -326,7 +328,6 @@ int TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes&
   }
   Store32(entry + table_entry::kHash, key.hash);
   StoreRef(entry + table_entry::kNext, nullptr);
-  StoreRef(entry + table_entry::kValue, nullptr);
   WriteSlot(t, entry, slot);
   uint8_t* part = KeyPart(t, entry);
   switch (t.key_kind_) {

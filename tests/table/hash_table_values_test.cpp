@@ -1,6 +1,7 @@
-// What value slots hold: 16-bit arithmetic in its own width. Needs no
-// Windows: the native lane runs it too, under the sanitizers, where an
-// overflowing product is reported.
+// What value slots hold: 16-bit arithmetic in its own width, and slots
+// written at their own width whatever the width of a pointer. Needs no
+// Windows: the native lane runs it too, under the sanitizers and with 8-byte
+// pointers, where a store past an entry or an overflowing product is reported.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,6 +35,33 @@ TEST(HashTableValues, SixteenBitArithmeticWrapsInSixteenBits) {
     EXPECT_EQ(result.bits(), c.result) << c.start << " " << c.operand << " op " << c.operation;
     bool found = false;
     EXPECT_EQ(table.Get(1, found).bits(), c.result);
+  }
+}
+
+// Entries of 4-byte values are the smallest there are; without the pool each
+// is a block of its own, so a slot written wider than 4 bytes runs past it.
+TEST(HashTableValues, FourByteSlotsAreWrittenWithinTheirEntries) {
+  for (int32_t key_kind : {3, 4}) {
+    for (int32_t value_kind : {2, 3, 5, 7}) {
+      for (uint32_t keep_order : {0u, 1u}) {
+        HashTable table;
+        ASSERT_TRUE(table.Init(key_kind, value_kind, 16, 0.75f, 1, 1, keep_order));
+        for (int32_t k = 1; k <= 40; ++k) ASSERT_EQ(table.Set(k, TableValue(k * 3)), 1);
+        for (int32_t k = 1; k <= 40; k += 2) ASSERT_EQ(table.Set(k, TableValue(k * 5)), 2);
+        for (int32_t k = 1; k <= 40; k += 4) ASSERT_TRUE(table.Remove(k));
+        EXPECT_EQ(table.Count(), 30);
+        for (int32_t k = 1; k <= 40; ++k) {
+          bool found = false;
+          const TaggedValue value = table.Get(k, found);
+          EXPECT_EQ(found, k % 4 != 1) << key_kind << " " << value_kind << " " << k;
+          if (!found) continue;
+          HashTable expected;
+          ASSERT_TRUE(expected.Init(3, value_kind));
+          expected.Set(1, TableValue(k % 2 == 1 ? k * 5 : k * 3));
+          EXPECT_EQ(value.bits(), expected.Get(1, found).bits()) << key_kind << " " << value_kind << " " << k;
+        }
+      }
+    }
   }
 }
 

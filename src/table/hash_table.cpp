@@ -159,9 +159,9 @@ bool TableCore::PrepareValue(const Table& t, const TableValue& value, const uint
       if (!integer) return false;
       out.bits = static_cast<uint64_t>(value.integer());
       return true;
-    case table_kind::kBool:
+    case table_kind::kBool:  // the 4 bytes as given: true is 1, any other word stays itself
       if (!integer) return false;
-      out.bits = value.integer() != 0 ? 1 : 0;
+      out.bits = static_cast<uint64_t>(value.integer()) & 0xFFFFFFFFu;
       return true;
     case table_kind::kFloat: {
       if (!integer && !real) return false;

@@ -291,10 +291,9 @@ bool HashTable::Load(const uint8_t* data, size_t size) {
       default: {
         uint32_t word;
         if (!reader.Word(word)) return false;
-        // Stored as Set stores it: a 16-bit value in the low half, a boolean as 0 or 1.
-        value.bits = value_kind_ == table_kind::kInt16 ? (word & 0xFFFFu)
-                     : value_kind_ == table_kind::kBool ? (word != 0 ? 1u : 0u)
-                                                        : word;
+        // Stored as Set stores it: a 16-bit value in the low half, every
+        // other kind (booleans too) as its 4 bytes.
+        value.bits = value_kind_ == table_kind::kInt16 ? (word & 0xFFFFu) : word;
       }
     }
     // Refused insertions (an empty key) are skipped, as the format allows.

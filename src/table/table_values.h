@@ -18,8 +18,9 @@
 // which the table only reads and copies, never keeps. Each carries the kind it
 // was made from; a table takes an argument of a different kind when the
 // conversion is plain:
-//   - integers (2, 3, 4) and booleans go into any integer kind, wrapped to its
-//     width, and into boolean tables as 0 or 1;
+//   - integers (2, 3, 4) and booleans go into any integer kind and into
+//     boolean tables, wrapped to its width (a boolean slot keeps the 4 bytes
+//     it is given; true is 1);
 //   - integers and floats go into float kinds, converted as C++ converts them;
 //   - texts and byte buffers are both runs of bytes: a text is the bytes before
 //     its first 0 byte, a byte buffer all of its bytes; either goes into a text

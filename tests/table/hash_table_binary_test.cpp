@@ -206,7 +206,7 @@ TEST(HashTableBinary, LoadNormalisesTheHeaderAndSkipsEmptyKeys) {
 }
 
 TEST(HashTableBinary, LoadedValuesAreStoredAsSetStoresThem) {
-  // A 16-bit value keeps only its low half and a boolean is 0 or 1, so that
+  // A 16-bit value keeps only its low half and a boolean its 4 bytes, so that
   // what Get reports is also what the value searches find.
   struct Case {
     uint32_t value_kind;
@@ -217,8 +217,9 @@ TEST(HashTableBinary, LoadedValuesAreStoredAsSetStoresThem) {
   const Case cases[] = {
       {2, 0x00010005u, TableValue(int16_t{5}), 5},
       {2, 0xFFFF8000u, TableValue(int16_t{-32768}), 0x8000},
-      {7, 2, TableValue(true), 1},
-      {7, 0x80000000u, TableValue(true), 1},
+      {7, 2, TableValue(2), 2},
+      {7, 0x80000000u, TableValue(INT32_MIN), 0x80000000u},
+      {7, 1, TableValue(true), 1},
       {7, 0, TableValue(false), 0},
       {3, 0xFFFFFFFFu, TableValue(-1), 0xFFFFFFFFu},
   };

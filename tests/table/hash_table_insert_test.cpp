@@ -69,7 +69,7 @@ TEST(HashTableSet, EveryValueKindKeepsItsBitsAndTag) {
       {6, TableValue(-2.25), 0x80000601, d_bits},
       {6, TableValue(3), 0x80000601, 0x4008000000000000ull},
       {7, TableValue(true), 0x80000002, 1},
-      {7, TableValue(42), 0x80000002, 1},
+      {7, TableValue(42), 0x80000002, 42},
       {8, TableValue::DateTime(day_bits), 0x80000003, day_bits},
       {8, TableValue(day), 0x80000003, day_bits},
   };

@@ -1,7 +1,8 @@
-// What value slots hold: 16-bit arithmetic in its own width, and slots
-// written at their own width whatever the width of a pointer. Needs no
-// Windows: the native lane runs it too, under the sanitizers and with 8-byte
-// pointers, where a store past an entry or an overflowing product is reported.
+// What value slots hold: 16-bit arithmetic in its own width, slots written at
+// their own width whatever the width of a pointer, and booleans kept as the
+// 4 bytes they are given. Needs no Windows: the native lane runs it too, under
+// the sanitizers and with 8-byte pointers, where a store past an entry or an
+// overflowing product is reported.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include "table/hash_table.h"
 
 namespace {
+
+void PutWord(ByteBuffer& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
 
 TEST(HashTableValues, SixteenBitArithmeticWrapsInSixteenBits) {
   struct Case {
@@ -63,6 +68,33 @@ TEST(HashTableValues, FourByteSlotsAreWrittenWithinTheirEntries) {
       }
     }
   }
+}
+
+TEST(HashTableValues, BooleansKeepTheFourBytesTheyAreGiven) {
+  HashTable table;
+  ASSERT_TRUE(table.Init(3, 7));
+  ASSERT_EQ(table.Set(1, TableValue(0x00010002)), 1);
+  ASSERT_EQ(table.Set(2, TableValue(true)), 1);
+  ASSERT_EQ(table.Set(3, TableValue(false)), 1);
+  bool found = false;
+  EXPECT_EQ(table.Get(1, found).bits(), 0x00010002u);
+  EXPECT_TRUE(table.Get(1, found).AsBool());
+  EXPECT_EQ(table.Get(2, found).bits(), 1u);
+  EXPECT_EQ(table.Get(3, found).bits(), 0u);
+  EXPECT_TRUE(table.ContainsValue(TableValue(0x00010002)));
+  TableList keys;
+  EXPECT_EQ(table.FindKeysByValue(TableValue(true), keys), 1);
+
+  // A stored table's boolean bytes come back as they went in.
+  ByteBuffer buffer;
+  for (uint32_t v : {0u, 3u, 7u, 16u, 0x3F400000u, 1u, 0u, 0u, 0u, 0u, 1u}) PutWord(buffer, v);
+  PutWord(buffer, 5);                              // key
+  buffer.insert(buffer.end(), {0x02, 0x00, 0x01, 0x00});  // value
+  buffer[0] = static_cast<uint8_t>(buffer.size());
+  HashTable loaded;
+  ASSERT_TRUE(loaded.Load(buffer));
+  EXPECT_EQ(loaded.Get(5, found).bits(), 0x00010002u);
+  EXPECT_EQ(*loaded.Serialize(), buffer);
 }
 
 }  // namespace

@@ -18,10 +18,15 @@
 // Load returns false and the table keeps the complete entries read before it.
 // A value kind 99 header claiming entries loads none and returns false. The
 // claimed entry count is never used to size anything; every entry takes at
-// least 8 bytes of the buffer, so the loop ends with the buffer. The bucket
-// count a header asks for, and growth while loading, are capped at
-// max(65536, the buffer's length rounded down to a power of two), so a short
-// buffer cannot make the table allocate far beyond its size.
+// least 8 bytes of the buffer, so the loop ends with the buffer.
+//
+// The bucket count a header asks for is honoured up to 2^22 whatever the
+// buffer's length, and beyond that only up to the buffer's length in bytes
+// rounded down to a power of two; growth while loading keeps to the same
+// bound. So a buffer of n bytes makes the bucket array at most
+// max(2^22, n) references, while a table this program serialises loads with
+// its own bucket count: one that grew to more than 2^22 buckets at a load
+// factor of 1/4 or more holds more entries than that, of at least 8 bytes each.
 #include <new>
 #include <vector>
 
@@ -235,7 +240,7 @@ bool HashTable::Load(const uint8_t* data, size_t size) {
   float load_factor;
   std::memcpy(&load_factor, &header[4], 4);
 
-  uint32_t limit = 1u << 16;
+  uint32_t limit = 1u << 22;
   while (limit < (1u << 30) && uint64_t{limit} * 2 <= size) limit *= 2;
   int32_t capacity = static_cast<int32_t>(header[3]);
   if (capacity > static_cast<int32_t>(limit)) capacity = static_cast<int32_t>(limit);

@@ -348,7 +348,7 @@ TEST(HashTableBinary, SerializeWithoutMemoryForTheResultGivesNone) {
 
 TEST(HashTableBinary, HeaderCannotMakeAShortBufferAllocateMuch) {
   // 2^30 buckets and a load factor just above 1e-7 asked for by 100 entries
-  // of 8 bytes: the table stays small.
+  // of 8 bytes: the bucket array stays at 2^22 references (16 MB).
   ByteBuffer buffer = Header(0, 3, 3, 1u << 30, 100, 0x34000000 /* 1.19e-7 */);
   for (uint32_t k = 1; k <= 100; ++k) {
     PutWord(buffer, k);
@@ -360,8 +360,36 @@ TEST(HashTableBinary, HeaderCannotMakeAShortBufferAllocateMuch) {
     HashTable table;
     EXPECT_TRUE(table.Load(buffer));
     EXPECT_EQ(table.Count(), 100);
-    EXPECT_LE(table.BucketCount(), 1u << 16);
-    EXPECT_LT(test::CommittedPrivateBytes(), before + (8u << 20));
+    EXPECT_EQ(table.BucketCount(), 1u << 22);
+    EXPECT_LT(test::CommittedPrivateBytes(), before + (24u << 20));
+  }
+}
+
+TEST(HashTableBinary, BucketCountsUpTo2To22LoadAsAskedAndMoreAsTheLengthAllows) {
+  struct Case {
+    uint32_t asked;
+    size_t padding;  // zero bytes after the header
+    uint32_t loaded;
+  };
+  const Case cases[] = {
+      {1u << 17, 0, 1u << 17},
+      {1u << 20, 0, 1u << 20},
+      {1u << 22, 0, 1u << 22},
+      {1u << 23, 0, 1u << 22},
+      {1u << 24, (1u << 23) - 44, 1u << 23},  // a buffer of 2^23 bytes
+      {1u << 23, (1u << 23) - 44, 1u << 23},
+  };
+  for (const Case& c : cases) {
+    ByteBuffer buffer = Header(0, 10, 10, c.asked, 0);
+    buffer.resize(buffer.size() + c.padding, 0);
+    FixTotal(buffer);
+    HashTable table;
+    ASSERT_TRUE(table.Load(buffer)) << c.asked;
+    EXPECT_EQ(table.BucketCount(), c.loaded) << c.asked;
+    if (c.padding == 0 && c.asked == c.loaded) {
+      // A table of that size serialises as it was stored.
+      EXPECT_EQ(*table.Serialize(), buffer) << c.asked;
+    }
   }
 }
 

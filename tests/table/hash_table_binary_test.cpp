@@ -438,6 +438,9 @@ TEST(HashTableBinary, RandomAndMutatedBuffersAreReadInsideTheirBounds) {
       }
       if (random() % 2) FixTotal(buffer);
     }
+    // Bucket counts below 2^16: a larger one loads with up to 2^22 buckets,
+    // whose walks would make this test about time, not bounds.
+    buffer[14] = buffer[15] = 0;
     const uint8_t* at = page.End(buffer.data(), buffer.size());
     HashTable table;
     table.Load(at, buffer.size());

@@ -7,6 +7,7 @@
 // scan and byte comparison are used, as the input chooses.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -393,18 +394,24 @@ ByteBuffer Run::BuiltBuffer() {
   }
   put(0, static_cast<uint32_t>(out.size()));
   put(40, entries);
-  // Damage, sometimes: a cut, a byte changed, a lying count or length.
+  // Damage, sometimes: a cut (anywhere, or a few bytes off the end, with the
+  // length field following it or not), a byte changed, a lying count or
+  // length, bytes added.
+  const bool follow = in_.ConsumeBool();
   switch (in_.ConsumeIntegralInRange<int>(0, 9)) {
     case 0: out.resize(in_.ConsumeIntegralInRange<size_t>(0, out.size())); break;
-    case 1:
+    case 1: out.resize(out.size() - std::min(out.size(), in_.ConsumeIntegralInRange<size_t>(1, 8))); break;
+    case 2:
       if (out.size() > 44) out[in_.ConsumeIntegralInRange<size_t>(44, out.size() - 1)] = in_.ConsumeIntegral<uint8_t>();
       break;
-    case 2: put(40, in_.ConsumeIntegral<uint32_t>()); break;
-    case 3: put(0, in_.ConsumeIntegral<uint32_t>()); break;
-    case 4: out.resize(out.size() + in_.ConsumeIntegralInRange<size_t>(1, 9), 0); break;
+    case 3: put(40, in_.ConsumeIntegral<uint32_t>()); break;
+    case 4: put(0, in_.ConsumeIntegral<uint32_t>()); break;
+    case 5: out.resize(out.size() + in_.ConsumeIntegralInRange<size_t>(1, 9), 0); break;
     default: break;
   }
-  return out;
+  if (follow && out.size() >= 44) put(0, static_cast<uint32_t>(out.size()));
+  // Exactly as long as it is, so that a read past its end is a memory error.
+  return ByteBuffer(out.begin(), out.end());
 }
 
 void Run::Setup() {
@@ -419,6 +426,10 @@ void Run::Setup() {
       if (raw.size() >= 16) {
         raw[13] &= 0x1F;
         raw[14] = raw[15] = 0;
+      }
+      if (raw.size() >= 44 && in_.ConsumeBool()) {
+        const auto size = static_cast<uint32_t>(raw.size());  // a length field that lets the entries be read
+        std::memcpy(raw.data(), &size, 4);
       }
       if (raw.size() >= 20) {
         float factor;

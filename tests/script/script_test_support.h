@@ -18,7 +18,7 @@ namespace test {
 // or false), or "<failed>".
 inline GbkText EvalInEngine(const ScriptJson& json, const GbkText& statement) {
   const ComPtr<IDispatch> engine = json.GetEngine();
-  const Variant source = Variant::Text(AnsiToWide(statement));
+  const Variant source = Variant::Text(GbkToWide(statement));
   Variant result;
   if (!engine || FAILED(CallMethod(engine.Get(), L"Eval", {&source}, &result))) return "<failed>";
   if (result.Type() == VT_BOOL) return result.Get().boolVal ? "true" : "false";

@@ -35,7 +35,7 @@ void WriteFiltered(HWND window, int box_id, const char* key) {
 
 // What one open window holds, reachable from its dialog procedure.
 struct WindowState {
-  GuiFont font{kFontPixels};
+  UniqueFont font = CreateGuiFont(kFontPixels);  // outlives the controls that draw with it
   bool filling = false;  // the boxes are being filled from the file
 };
 
@@ -67,7 +67,7 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
       SetWindowPos(window, nullptr, SettingsForm::kLeft, SettingsForm::kTop, SettingsForm::kWidth,
                    SettingsForm::kHeight, SWP_NOZORDER);
-      CreateControls(window, state->font.get());
+      CreateControls(window, state->font.Get());
       state->filling = true;
       OnSettingsWindowCreated(window);
       state->filling = false;
@@ -114,18 +114,17 @@ std::vector<WORD> DialogTemplate() {
 
 }  // namespace
 
-void OnSettingsWindowCreated(void* window) {
-  HWND w = static_cast<HWND>(window);
-  SetBoxText(w, SettingsForm::kStartDelayBoxId, SettingsFile::Read(SettingsFile::kStartDelay));
-  SetBoxText(w, SettingsForm::kIntervalBoxId, SettingsFile::Read(SettingsFile::kInterval));
+void OnSettingsWindowCreated(HWND window) {
+  SetBoxText(window, SettingsForm::kStartDelayBoxId, SettingsFile::Read(SettingsFile::kStartDelay));
+  SetBoxText(window, SettingsForm::kIntervalBoxId, SettingsFile::Read(SettingsFile::kInterval));
 }
 
-void OnStartDelayChanged(void* window) {
-  WriteFiltered(static_cast<HWND>(window), SettingsForm::kStartDelayBoxId, SettingsFile::kStartDelay);
+void OnStartDelayChanged(HWND window) {
+  WriteFiltered(window, SettingsForm::kStartDelayBoxId, SettingsFile::kStartDelay);
 }
 
-void OnIntervalChanged(void* window) {
-  WriteFiltered(static_cast<HWND>(window), SettingsForm::kIntervalBoxId, SettingsFile::kInterval);
+void OnIntervalChanged(HWND window) {
+  WriteFiltered(window, SettingsForm::kIntervalBoxId, SettingsFile::kInterval);
 }
 
 void ShowSettingsWindow() {

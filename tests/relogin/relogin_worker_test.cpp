@@ -13,6 +13,7 @@
 #include "bridge/hex_text.h"
 #include "hostsim/simulated_host.h"
 #include "test_support.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class ReloginWorker : public ::testing::Test {
   void TearDown() override {
     if (disable_) disable_();
     host_.SetCallObserver(nullptr);
-    if (module_) FreeLibrary(module_);
+    module_.Reset();
   }
 
   void WriteSettings(const std::string& content) {
@@ -69,8 +70,8 @@ class ReloginWorker : public ::testing::Test {
   }
 
   void LoadAndInit() {
-    module_ = LoadLibraryA(folder_.CopyDll().c_str());
-    ASSERT_NE(module_, nullptr);
+    module_.Reset(LoadLibraryA(folder_.CopyDll().c_str()));
+    ASSERT_TRUE(module_);
     auto init = Export<const char*(__stdcall*)(uint32_t)>("Init_Vora");
     enable_ = Export<int32_t(__stdcall*)()>("_启用");
     disable_ = Export<void(__stdcall*)()>("_禁用");
@@ -80,7 +81,7 @@ class ReloginWorker : public ::testing::Test {
   }
   template <typename F>
   F Export(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
   }
 
   // Waits (at most `limit_ms`) until the host has seen `count` calls of `name`.
@@ -94,7 +95,7 @@ class ReloginWorker : public ::testing::Test {
 
   test::TempFolder folder_;
   hostsim::SimulatedHost host_;
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
   int32_t(__stdcall* enable_)() = nullptr;
   void(__stdcall* disable_)() = nullptr;
 
@@ -206,8 +207,7 @@ TEST_F(ReloginWorker, ABrokenOrEmptyListOnlyWaits) {
     for (const HostCall& call : host_.Calls()) {
       EXPECT_TRUE(call.name == kLog || call.name == kAccounts) << list << ": " << call.name;
     }
-    FreeLibrary(module_);
-    module_ = nullptr;
+    module_.Reset();
     disable_ = nullptr;
     std::lock_guard lock(mutex_);
     names_.clear();

@@ -1,12 +1,10 @@
 // Helpers shared by the test programs (header only): where Nerevo.dll and
 // hostsim.exe are, temporary folders and their files, runs of hostsim.exe,
-// and probes of the process that work
-// under Wine (thread counts from a Toolhelp snapshot, committed private
-// memory from VirtualQuery).
+// and a probe of the process that works under Wine (committed private memory
+// from VirtualQuery; thread counts are in win/process_threads.h).
 #pragma once
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdint>
 #include <string>
@@ -133,34 +131,6 @@ inline HostsimRun RunHostsim(const std::string& arguments, const std::string& ou
   out.Reset();  // closed before the output is read
   run.output = ReadFileBytes(output_path);
   return run;
-}
-
-// Number of threads of this process, from a Toolhelp snapshot.
-inline int CountThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int n = 0;
-  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-  }
-  CloseHandle(snap);
-  return n;
-}
-
-// Identifiers of the threads of this process, from a Toolhelp snapshot.
-inline std::vector<DWORD> ThreadIds() {
-  std::vector<DWORD> ids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return ids;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
-  }
-  CloseHandle(snap);
-  return ids;
 }
 
 // Sum of the committed private regions of this process.

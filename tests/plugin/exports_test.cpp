@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "win/process_threads.h"
 #include "win/unique_handle.h"
 
 namespace {
@@ -104,37 +105,37 @@ TEST_F(LoadedDll, EnableStartsOneWorkerAndDisableOrUnloadEndIt) {
   auto enable = Export<int32_t(__stdcall*)()>("_启用");
   auto disable = Export<void(__stdcall*)()>("_禁用");
   auto unload = Export<void(__stdcall*)()>("_卸载");
-  const int base = test::CountThreads();
+  const int base = CountOwnThreads();
 
   disable();  // before any enable: nothing
   unload();
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);
-  EXPECT_EQ(test::CountThreads(), base + 1);
+  EXPECT_EQ(CountOwnThreads(), base + 1);
   const DWORD start = GetTickCount();
   disable();
   EXPECT_LT(GetTickCount() - start, 1000u);
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);
   EXPECT_EQ(enable(), 1);  // a second enable keeps the running worker
-  EXPECT_EQ(test::CountThreads(), base + 1);
+  EXPECT_EQ(CountOwnThreads(), base + 1);
   disable();
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);
   unload();
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 }
 
 TEST_F(LoadedDll, WorkerEndsWithExitCodeAllOnes) {
   auto enable = Export<int32_t(__stdcall*)()>("_启用");
   auto disable = Export<void(__stdcall*)()>("_禁用");
-  const std::vector<DWORD> before = test::ThreadIds();
+  const std::vector<DWORD> before = OwnThreadIds();
   enable();
   UniqueThread worker;
-  for (DWORD id : test::ThreadIds()) {
+  for (DWORD id : OwnThreadIds()) {
     if (std::find(before.begin(), before.end(), id) == before.end()) {
       worker.Reset(OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id));
     }

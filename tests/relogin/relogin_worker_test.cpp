@@ -13,6 +13,7 @@
 #include "bridge/hex_text.h"
 #include "hostsim/simulated_host.h"
 #include "test_support.h"
+#include "win/process_threads.h"
 #include "win/unique_handle.h"
 
 namespace {
@@ -115,14 +116,14 @@ TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
     }
   };
   ASSERT_NO_FATAL_FAILURE(LoadAndInit());
-  const int threads = test::CountThreads();
+  const int threads = CountOwnThreads();
   ASSERT_EQ(enable_(), 1);
   ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000));
   const DWORD before_disable = GetTickCount();
   disable_();
   const DWORD disable_ms = GetTickCount() - before_disable;
   const size_t calls_at_disable = host_.Calls().size();
-  EXPECT_EQ(test::CountThreads(), threads);
+  EXPECT_EQ(CountOwnThreads(), threads);
 
   const std::vector<HostCall> calls = host_.Calls();
   ASSERT_FALSE(calls.empty());
@@ -180,7 +181,7 @@ TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
 
 TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
   ASSERT_NO_FATAL_FAILURE(LoadAndInit());
-  const int threads = test::CountThreads();
+  const int threads = CountOwnThreads();
   ASSERT_EQ(enable_(), 1);
   Sleep(2500);
   const std::vector<HostCall> calls = host_.Calls();
@@ -191,7 +192,7 @@ TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
   const DWORD start = GetTickCount();
   disable_();  // ends the 60-second wait
   printf("  disable during the start delay took %lu ms\n", GetTickCount() - start);
-  EXPECT_EQ(test::CountThreads(), threads);
+  EXPECT_EQ(CountOwnThreads(), threads);
   EXPECT_EQ(GetFileAttributesA(folder_.File("配置.ini").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

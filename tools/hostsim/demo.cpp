@@ -1,7 +1,6 @@
 #include "demo.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "bridge/hex_text.h"
 #include "console.h"
 #include "win/module_folder.h"
+#include "win/process_threads.h"
 #include "plugin_host.h"
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
@@ -64,19 +64,6 @@ bool ParseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
   if (!*text || *end || v < low || v > high) return false;
   value = v;
   return true;
-}
-
-int CountOwnThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int n = 0;
-  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-    n += entry.th32OwnerProcessID == GetCurrentProcessId();
-  }
-  CloseHandle(snap);
-  return n;
 }
 
 // The folder of the plug-in file, where its settings file goes.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/gbk_text.h"
+
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
@@ -23,7 +25,7 @@ std::string CleanOnce(std::string_view in) {
   spaced.reserve(in.size());
   for (size_t i = 0; i < in.size();) {
     const auto c = static_cast<uint8_t>(in[i]);
-    if (c >= 0x80 && i + 1 < in.size()) {
+    if (GbkCharLength(in, i, kHexCleaningRule) == 2) {
       if (!(c == 0xA1 && static_cast<uint8_t>(in[i + 1]) == 0xA1)) spaced.append(in.substr(i, 2));
       i += 2;
     } else {
@@ -73,7 +75,7 @@ ByteBuffer HexTextToBytes(std::string_view text) {
   size_t digits = 0;
   for (const char ch : text) {
     const auto c = static_cast<uint8_t>(ch);
-    if (c == '\r' || c >= 0x80) {
+    if (c == '\r' || IsGbkLeadByte(c, kHexCleaningRule)) {
       simple = false;
       break;
     }

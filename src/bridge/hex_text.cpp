@@ -3,10 +3,9 @@
 #include <array>
 
 #include "base/gbk_text.h"
+#include "base/hex_digits.h"
 
 namespace {
-
-constexpr char kDigits[] = "0123456789ABCDEF";
 
 // Nibble value of every byte; anything that is not a hex digit reads as 0.
 constexpr std::array<uint8_t, 256> MakeNibbleTable() {
@@ -61,8 +60,8 @@ GbkText BytesToHexText(const uint8_t* data, size_t size) {
   if (size == 0) return {};
   GbkText out(3 * size - 1, ' ');
   for (size_t i = 0; i < size; ++i) {
-    out[3 * i] = kDigits[data[i] >> 4];
-    out[3 * i + 1] = kDigits[data[i] & 0x0F];
+    out[3 * i] = UpperHexDigit(data[i] >> 4);
+    out[3 * i + 1] = UpperHexDigit(data[i]);
   }
   return out;
 }

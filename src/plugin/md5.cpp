@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include "base/hex_digits.h"
 #include "win/unique_handle.h"
 
 GbkText Md5HexDigest(const void* data, size_t size) {
@@ -24,11 +25,10 @@ GbkText Md5HexDigest(const void* data, size_t size) {
   auto input = static_cast<PUCHAR>(const_cast<void*>(data));
   if (size > 0 && !BCRYPT_SUCCESS(BCryptHashData(hash.Get(), input, static_cast<ULONG>(size), 0))) return {};
   if (!BCRYPT_SUCCESS(BCryptFinishHash(hash.Get(), digest, sizeof digest, 0))) return {};
-  static const char kDigits[] = "0123456789abcdef";
   GbkText text;
   for (UCHAR b : digest) {
-    text.push_back(kDigits[b >> 4]);
-    text.push_back(kDigits[b & 15]);
+    text.push_back(LowerHexDigit(b >> 4));
+    text.push_back(LowerHexDigit(b));
   }
   return text;
 }

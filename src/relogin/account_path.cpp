@@ -17,7 +17,7 @@ std::optional<GbkText> AccountInfoPath(const GbkText& account_name) {
     if (IsIncompleteGbkChar(account_name, i)) return std::nullopt;
     if (GbkCharLength(account_name, i) == 2) continue;
     const unsigned char c = static_cast<unsigned char>(account_name[i]);
-    if (c >= 0x80 || IsUnsafeInPath(c)) return std::nullopt;  // 0x80 and 0xFF are no characters here
+    if (c >= 0x80 || IsUnsafeInPath(c)) return std::nullopt;  // 0x80 or 0xFF alone, or unsafe
   }
   return "['" + account_name + "'].附加信息";
 }

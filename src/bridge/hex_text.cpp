@@ -2,9 +2,10 @@
 
 #include <array>
 
-namespace {
+#include "base/gbk_text.h"
+#include "base/hex_digits.h"
 
-constexpr char kDigits[] = "0123456789ABCDEF";
+namespace {
 
 // Nibble value of every byte; anything that is not a hex digit reads as 0.
 constexpr std::array<uint8_t, 256> MakeNibbleTable() {
@@ -23,7 +24,7 @@ std::string CleanOnce(std::string_view in) {
   spaced.reserve(in.size());
   for (size_t i = 0; i < in.size();) {
     const auto c = static_cast<uint8_t>(in[i]);
-    if (c >= 0x80 && i + 1 < in.size()) {
+    if (GbkCharLength(in, i, kHexCleaningRule) == 2) {
       if (!(c == 0xA1 && static_cast<uint8_t>(in[i + 1]) == 0xA1)) spaced.append(in.substr(i, 2));
       i += 2;
     } else {
@@ -59,8 +60,8 @@ GbkText BytesToHexText(const uint8_t* data, size_t size) {
   if (size == 0) return {};
   GbkText out(3 * size - 1, ' ');
   for (size_t i = 0; i < size; ++i) {
-    out[3 * i] = kDigits[data[i] >> 4];
-    out[3 * i + 1] = kDigits[data[i] & 0x0F];
+    out[3 * i] = UpperHexDigit(data[i] >> 4);
+    out[3 * i + 1] = UpperHexDigit(data[i]);
   }
   return out;
 }
@@ -73,7 +74,7 @@ ByteBuffer HexTextToBytes(std::string_view text) {
   size_t digits = 0;
   for (const char ch : text) {
     const auto c = static_cast<uint8_t>(ch);
-    if (c == '\r' || c >= 0x80) {
+    if (c == '\r' || IsGbkLeadByte(c, kHexCleaningRule)) {
       simple = false;
       break;
     }

@@ -1,5 +1,5 @@
-// HostApi against the simulated host: the packets of the cases the host
-// documents, every reply kind, the records and lists, the by-address form,
+// HostApi against the simulated host: the packets of cases from the host's
+// function list, every reply kind, the records and lists, the by-address form,
 // missing functions, and replies that lie about their size.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ struct PacketCase {
   const char* packet;  // hex text
 };
 
-TEST_F(HostApiTest, SendsTheDocumentedPackets) {
+TEST_F(HostApiTest, SendsThePacketsOfTheHostsFunctionList) {
   const PacketCase cases[] = {
       {"online 999", "账号_上线", [](HostApi& h) { h.BringOnline(999); }, "00 00 00 00 00 00 03 E7"},
       {"may log in again 999", "账号_可否二次登录", [](HostApi& h) { h.CanLoginAgain(999); },

@@ -15,6 +15,7 @@
 #include "plugin/identity.h"
 #include "plugin/md5.h"
 #include "win/module_folder.h"
+#include "win/unique_handle.h"
 #include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 #include "test_support.h"
@@ -144,22 +145,20 @@ TEST_F(Identity, ANullCallbackIsNotCalled) {
 class LoadedPlugin : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA(folder_.CopyDll().c_str());
-    ASSERT_NE(module_, nullptr);
+    module_.Reset(LoadLibraryA(folder_.CopyDll().c_str()));
+    ASSERT_TRUE(module_);
     init_ = reinterpret_cast<const char*(__stdcall*)(uint32_t)>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "Init_Vora")));
+        reinterpret_cast<void*>(GetProcAddress(module_.Get(), "Init_Vora")));
     ASSERT_NE(init_, nullptr);
   }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-  }
+  void TearDown() override { module_.Reset(); }
   std::string Init() {
     const char* text = init_(hostsim::SimulatedHost::TableCallbackAddress());
     return text ? text : "";
   }
 
   test::TempFolder folder_;
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
   const char*(__stdcall* init_)(uint32_t) = nullptr;
   hostsim::SimulatedHost host_;
 };

@@ -8,8 +8,8 @@ namespace {
 const char* const kPushKinds[7] = {"好友事件", "好友消息", "临时消息", "频道消息", "群聊事件", "群聊消息", "自身事件"};
 
 template <typename F>
-F Resolve(void* module, const std::string& name, std::string& error) {
-  FARPROC p = GetProcAddress(static_cast<HMODULE>(module), name.c_str());
+F Resolve(HMODULE module, const std::string& name, std::string& error) {
+  FARPROC p = GetProcAddress(module, name.c_str());
   if (!p) error += " " + name;
   return reinterpret_cast<F>(reinterpret_cast<void*>(p));
 }
@@ -17,18 +17,18 @@ F Resolve(void* module, const std::string& name, std::string& error) {
 }  // namespace
 
 PluginHost::PluginHost(const std::string& path) {
-  module_ = LoadLibraryA(path.c_str());
+  module_.Reset(LoadLibraryA(path.c_str()));
   if (!module_) {
     error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return;
   }
   std::string missing;
-  init_ = Resolve<decltype(init_)>(module_, "Init_Vora", missing);
-  menu_ = Resolve<decltype(menu_)>(module_, "_菜单", missing);
-  disable_ = Resolve<decltype(disable_)>(module_, "_禁用", missing);
-  enable_ = Resolve<decltype(enable_)>(module_, "_启用", missing);
-  unload_ = Resolve<decltype(unload_)>(module_, "_卸载", missing);
-  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_, std::string("_推送") + kPushKinds[i], missing);
+  init_ = Resolve<decltype(init_)>(module_.Get(), "Init_Vora", missing);
+  menu_ = Resolve<decltype(menu_)>(module_.Get(), "_菜单", missing);
+  disable_ = Resolve<decltype(disable_)>(module_.Get(), "_禁用", missing);
+  enable_ = Resolve<decltype(enable_)>(module_.Get(), "_启用", missing);
+  unload_ = Resolve<decltype(unload_)>(module_.Get(), "_卸载", missing);
+  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), std::string("_推送") + kPushKinds[i], missing);
   ok_ = missing.empty();
   if (!ok_) error_ = "missing exports:" + missing;
 }
@@ -51,9 +51,6 @@ bool PluginHost::Push(const std::string& kind, const char* hex) {
   return false;
 }
 
-void PluginHost::Free() {
-  if (module_) FreeLibrary(static_cast<HMODULE>(module_));
-  module_ = nullptr;
-}
+void PluginHost::Free() { module_.Reset(); }
 
 }  // namespace hostsim

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/gbk_text.h"
 #include "bridge/hex_text.h"
 #include "console.h"
 #include "plugin_host.h"
@@ -55,13 +56,11 @@ ScriptedReply ParseReply(const std::string& text) {
   return text == "<null>" ? ScriptedReply::Null() : ScriptedReply::Text(text);
 }
 
-// At most `limit` bytes of a GBK text, in whole characters (a lead byte 0x81
-// to 0xFE takes the byte after it along).
+// At most `limit` bytes of a GBK text, in whole characters.
 std::string CutGbk(const std::string& text, size_t limit) {
   size_t end = 0;
   while (end < text.size()) {
-    const auto c = static_cast<unsigned char>(text[end]);
-    const size_t step = c >= 0x81 && c <= 0xFE && end + 1 < text.size() ? 2 : 1;
+    const size_t step = GbkCharLength(text, end);
     if (end + step > limit) break;
     end += step;
   }

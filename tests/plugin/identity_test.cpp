@@ -5,11 +5,13 @@
 
 #include <cpuid.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bridge/hex_text.h"
+#include "bridge/host_api.h"
 #include "bridge/host_call.h"
 #include "hostsim/simulated_host.h"
 #include "plugin/identity.h"
@@ -88,6 +90,11 @@ TEST(Md5HexDigest, GivesTheDigestInLowerCaseHex) {
 class Identity : public ::testing::Test {
  protected:
   void SetUp() override { StartUp(); }
+  // The entry of `name` in the table the plug-in's HostApi is connected to.
+  static uint32_t ConnectedAddress(const GbkText& name) {
+    const std::shared_ptr<const HostConnection> connection = Host().Connection();
+    return connection ? HostFunctionAddress(*connection, name) : 0;
+  }
   hostsim::SimulatedHost host_;
 };
 
@@ -109,28 +116,30 @@ TEST_F(Identity, LoadsTheHostTableFetchedDuringTheCall) {
   host_.Offer("账号_上线", hostsim::Convention::kStdcall);
   BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
   EXPECT_EQ(host_.TableRequests(), 1);
-  EXPECT_EQ(HostFunctionAddress("账号_上线"), host_.Functions()[0].address);
-  EXPECT_EQ(HostFunctionAddress("输出日志"), 0u);
+  EXPECT_EQ(ConnectedAddress("账号_上线"), host_.Functions()[0].address);
+  EXPECT_EQ(ConnectedAddress("输出日志"), 0u);
+  ASSERT_NE(Host().Connection(), nullptr);
+  EXPECT_EQ(Host().Connection()->signature, kSignature);
 
   // A later call loads whatever the host offers then.
   host_.WithdrawAll();
   host_.Offer("输出日志", hostsim::Convention::kCdecl);
   BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
   EXPECT_EQ(host_.TableRequests(), 2);
-  EXPECT_EQ(HostFunctionAddress("账号_上线"), 0u);
-  EXPECT_EQ(HostFunctionAddress("输出日志"), host_.Functions()[0].address);
+  EXPECT_EQ(ConnectedAddress("账号_上线"), 0u);
+  EXPECT_EQ(ConnectedAddress("输出日志"), host_.Functions()[0].address);
 }
 
 // A text the table cannot load is refused before the table changes, so a
 // later handshake with a broken table keeps the functions of the earlier one.
 TEST_F(Identity, ABrokenTableOnALaterCallKeepsTheEarlierFunctions) {
   BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
-  const uint32_t online = HostFunctionAddress("账号_上线");
+  const uint32_t online = ConnectedAddress("账号_上线");
   ASSERT_NE(online, 0u);
   for (const char* broken : {"", "zz", "2C 00 00 00"}) {
     host_.SetTableText(broken);
     ExpectIdentity(BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress()), ModuleFolder());
-    EXPECT_EQ(HostFunctionAddress("账号_上线"), online) << broken;
+    EXPECT_EQ(ConnectedAddress("账号_上线"), online) << broken;
   }
 }
 

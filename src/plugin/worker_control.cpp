@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "plugin/plugin_state.h"
 #include "relogin/relogin_worker.h"
 #include "win/stop_signal.h"
 
@@ -18,7 +19,7 @@ HANDLE g_stop = nullptr;
 
 DWORD WINAPI WorkerMain(void* stop_event) {
   SetThreadStopEvent(stop_event);
-  RunReloginWorker();
+  RunReloginWorker(Host());
   SetThreadStopEvent(nullptr);
   return kWorkerExitCode;
 }

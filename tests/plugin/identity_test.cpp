@@ -268,20 +268,18 @@ TEST(HandshakeWhileEnabled, EveryCallReachesAFunctionOfOneOfTheTwoTables) {
   }
 
   constexpr int kBursts = 5, kBurst = 60;
-  struct Event {
-    HANDLE handle = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    ~Event() { CloseHandle(handle); }
-  } burst_may_begin, burst_began;
+  const UniqueEvent burst_may_begin(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  const UniqueEvent burst_began(CreateEventA(nullptr, FALSE, FALSE, nullptr));
   std::atomic<int> bursts_to_begin{0};
   std::atomic<bool> burst_beginning{false};
   host.SetCallObserver([&](const hostsim::HostCall& call) {
     if (unmarked(call.name) != kMay || bursts_to_begin <= 0) return;
     --bursts_to_begin;
-    SetEvent(burst_may_begin.handle);
-    WaitForSingleObject(burst_began.handle, 2000);
+    SetEvent(burst_may_begin.Get());
+    WaitForSingleObject(burst_began.Get(), 2000);
   });
   host.SetTableObserver([&](int) {
-    if (burst_beginning.exchange(false)) SetEvent(burst_began.handle);
+    if (burst_beginning.exchange(false)) SetEvent(burst_began.Get());
   });
   const auto handshake = [](hostsim::PluginHost& plugin) {
     plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
@@ -303,7 +301,7 @@ TEST(HandshakeWhileEnabled, EveryCallReachesAFunctionOfOneOfTheTwoTables) {
     bursts_to_begin = kBursts;
     plugin.Enable();
     for (int burst = 0; burst < kBursts; ++burst) {
-      if (WaitForSingleObject(burst_may_begin.handle, 10000) != WAIT_OBJECT_0) {
+      if (WaitForSingleObject(burst_may_begin.Get(), 10000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "run " << run << ": no call to begin burst " << burst << " in";
         break;
       }

@@ -26,8 +26,11 @@ void Push(void (*handler)(const GbkText&), const char* hex) {
 extern "C" {
 
 const char* __stdcall Init_Vora(uint32_t host_table_callback) {
-  GbkText text = BuildIdentity(host_table_callback);
-  LastIdentityText() = std::move(text);  // the previous text is released here
+  try {
+    LastIdentityText() = BuildIdentity(host_table_callback);  // the previous text is released here
+  } catch (...) {
+    // No memory for the new text: the host gets the one it had, still valid.
+  }
   return LastIdentityText().c_str();
 }
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "plugin/plugin_state.h"
 #include "relogin/relogin_worker.h"
 #include "win/stop_signal.h"
 #include "win/unique_handle.h"
@@ -19,7 +20,7 @@ UniqueEvent g_stop;  // closed only after the thread has ended
 
 DWORD WINAPI WorkerMain(void* stop_event) {
   SetThreadStopEvent(static_cast<HANDLE>(stop_event));
-  RunReloginWorker();
+  RunReloginWorker(Host());
   SetThreadStopEvent(nullptr);
   return kWorkerExitCode;
 }

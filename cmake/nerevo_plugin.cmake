@@ -40,9 +40,9 @@ function(nerevo_add_plugin target)
     endif()
   endforeach()
   # The name is the DLL's file name and its module name in the export table.
-  if(arg_NAME MATCHES "[\"\\\\/:*?<>|]" OR arg_NAME MATCHES "[\n\t ]")
+  if(arg_NAME MATCHES "[\"\\\\/:*?<>|\t\n]")
     message(FATAL_ERROR "${where}: NAME \"${arg_NAME}\" cannot be a file name "
-      "(no spaces, quotes or any of \\ / : * ? < > |)")
+      "(none of \" \\ / : * ? < > | may be in it)")
   endif()
 
   get_property(templates GLOBAL PROPERTY NEREVO_SDK_TEMPLATES)

@@ -4,7 +4,6 @@
 #include <tlhelp32.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "relogin/decimal_text.h"
 #include "script/script_json.h"
 #include "simulated_host.h"
+#include "user_files.h"
 
 namespace hostsim {
 namespace {
@@ -134,14 +134,11 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
     }
     ++i;
     if (arg == "--accounts") {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) {
-        error = std::string("cannot read ") + value;
+      std::string bytes;
+      if (!ReadUserFile(value, "account list", bytes, error) || !CheckAccountList(bytes, value, error) ||
+          !Utf8FileToGbk(bytes, value, options.accounts_json, error)) {
         return false;
       }
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      options.accounts_json = Utf8ToGbk(buffer.str());
       options.own_accounts = true;
     } else if (arg == "--allow") {
       options.allow_given = true;
@@ -235,7 +232,7 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   PluginHost plugin(dll_path);
   if (!plugin.ok()) {
     Line("hostsim: %s", plugin.error().c_str());
-    return 1;
+    return 2;
   }
   clock.Start();
   plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress()));

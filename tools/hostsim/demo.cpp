@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "script/script_json.h"
 #include "simulated_host.h"
 #include "user_files.h"
+#include "words.h"
 
 namespace hostsim {
 namespace {
@@ -128,8 +130,14 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     int64_t n = 0;
+    const std::vector<std::string> known = {"--accounts", "--allow", "--start-delay", "--interval", "--passes"};
+    if (std::find(known.begin(), known.end(), arg) == known.end()) {
+      const std::string close = Closest(arg, known);
+      error = "unknown demo option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)");
+      return false;
+    }
     if (!value) {
-      error = "missing value after " + arg;
+      error = arg + " needs a value after it";
       return false;
     }
     ++i;
@@ -163,9 +171,6 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
         return false;
       }
       options.passes = static_cast<int>(n);
-    } else {
-      error = "unknown demo option " + arg;
-      return false;
     }
   }
   return true;

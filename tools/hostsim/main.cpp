@@ -17,6 +17,7 @@
 #include "demo.h"
 #include "scenario.h"
 #include "user_files.h"
+#include "words.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--raw") {
       raw = true;
     } else if (arg.rfind("-", 0) == 0) {
-      return Usage("unknown option " + arg);
+      const std::string close = hostsim::Closest(arg, {"--scenario", "--raw", "--demo", "--help"});
+      return Usage("unknown option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)"));
     } else if (!dll.empty()) {
       return Usage("one plug-in at a time: " + dll + " and " + arg);
     } else {

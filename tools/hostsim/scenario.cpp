@@ -739,8 +739,9 @@ int RunScenario(const Scenario& scenario, const RunOptions& options) {
   if (failed) Line("hostsim: %s: %s", StepText(scenario.file, *failed).c_str(), why.c_str());
   runner.Finish();
   const size_t calls = runner.log.Size();
-  const std::string tally = std::to_string(runner.expectations) + " expectations met, " + std::to_string(calls) +
-                            (calls == 1 ? " host call" : " host calls");
+  const std::string tally = std::to_string(runner.expectations) +
+                            (runner.expectations == 1 ? " expectation met, " : " expectations met, ") +
+                            std::to_string(calls) + (calls == 1 ? " host call" : " host calls");
   if (failed) {
     Line("hostsim: FAILED at %s:%d (%s): %u of %u steps passed, %s", scenario.file.c_str(), failed->line,
          failed->command.c_str(), static_cast<unsigned>(passed), static_cast<unsigned>(scenario.steps.size()),

@@ -6,6 +6,8 @@
 // and it answers a few messages through the typed host client:
 //   group "ping"     发送消息_群聊 "pong" to the same group
 //   group "friends"  自身_取好友列表, the entries logged
+//   group "accounts" 取框架QQ, the text logged
+//   group "may"      账号_可否二次登录 for the account, the answer logged
 //   group "picture"  群聊_上传图片 of four bytes, the result logged
 //   friend message   发送消息_好友 with the text reversed
 // A channel message is logged as the text the host passed.
@@ -40,6 +42,10 @@ void OnGroupMessage(const GbkText& hex) {
       line += std::to_string(f.id) + " \"" + f.text1 + "\";";
     }
     Log(line);
+  } else if (e.text1 == "accounts") {
+    Log("accounts " + Host().GetFrameworkAccounts());
+  } else if (e.text1 == "may") {
+    Log(Host().CanLoginAgain(e.long1) ? "may log in again: yes" : "may log in again: no");
   } else if (e.text1 == "picture") {
     Log("uploaded \"" + Host().UploadGroupPicture(e.long1, e.long2, 7, ByteBuffer{0x89, 0x50, 0x4E, 0x47}) + "\"");
   }

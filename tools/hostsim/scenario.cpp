@@ -64,8 +64,9 @@ void PrintTable(const SimulatedHost& host) {
   const std::vector<OfferedFunction> functions = host.Functions();
   int cdecl_count = 0;
   for (const OfferedFunction& f : functions) cdecl_count += f.convention == Convention::kCdecl;
-  Line("[%6lu ms] host: function table of %u functions (%d cdecl, %d stdcall)", Elapsed(),
-       static_cast<unsigned>(functions.size()), cdecl_count, static_cast<int>(functions.size()) - cdecl_count);
+  Line("[%6lu ms] host: function table of %u function%s (%d cdecl, %d stdcall)", Elapsed(),
+       static_cast<unsigned>(functions.size()), functions.size() == 1 ? "" : "s", cdecl_count,
+       static_cast<int>(functions.size()) - cdecl_count);
   for (const OfferedFunction& f : functions) {
     Line("           %-7s 0x%08lX  %s%s", ConventionName(f.convention), static_cast<unsigned long>(f.address),
          f.name.c_str(), f.by_address ? "  (by address)" : "");

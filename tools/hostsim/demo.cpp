@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -18,6 +18,8 @@
 #include "relogin/decimal_text.h"
 #include "script/script_json.h"
 #include "simulated_host.h"
+#include "user_files.h"
+#include "words.h"
 #include "win/unique_handle.h"
 
 namespace hostsim {
@@ -116,20 +118,23 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     int64_t n = 0;
+    const std::vector<std::string> known = {"--accounts", "--allow", "--start-delay", "--interval", "--passes"};
+    if (std::find(known.begin(), known.end(), arg) == known.end()) {
+      const std::string close = Closest(arg, known);
+      error = "unknown demo option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)");
+      return false;
+    }
     if (!value) {
-      error = "missing value after " + arg;
+      error = arg + " needs a value after it";
       return false;
     }
     ++i;
     if (arg == "--accounts") {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) {
-        error = std::string("cannot read ") + value;
+      std::string bytes;
+      if (!ReadUserFile(value, "account list", bytes, error) || !CheckAccountList(bytes, value, error) ||
+          !Utf8FileToGbk(bytes, value, options.accounts_json, error)) {
         return false;
       }
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      options.accounts_json = Utf8ToGbk(buffer.str());
       options.own_accounts = true;
     } else if (arg == "--allow") {
       options.allow_given = true;
@@ -154,9 +159,6 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
         return false;
       }
       options.passes = static_cast<int>(n);
-    } else {
-      error = "unknown demo option " + arg;
-      return false;
     }
   }
   return true;
@@ -223,7 +225,7 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   PluginHost plugin(dll_path);
   if (!plugin.ok()) {
     Line("hostsim: %s", plugin.error().c_str());
-    return 1;
+    return 2;
   }
   clock.Start();
   plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress()));

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "user_files.h"
+
 namespace hostsim {
 namespace {
 
@@ -17,9 +19,17 @@ F Resolve(HMODULE module, const std::string& name, std::string& error) {
 }  // namespace
 
 PluginHost::PluginHost(const std::string& path) {
-  module_.Reset(LoadLibraryA(path.c_str()));
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error_ = "cannot load the plug-in " + path + ": " +
+             (attributes == INVALID_FILE_ATTRIBUTES ? ErrorText(GetLastError()) : "it is a folder");
+    return;
+  }
+  // A bare file name is the file here, not one the library search finds.
+  const bool bare = path.find_first_of("\\/:") == std::string::npos;
+  module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));
   if (!module_) {
-    error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error_ = "cannot load the plug-in " + path + ": " + ErrorText(GetLastError());
     return;
   }
   std::string missing;
@@ -30,7 +40,7 @@ PluginHost::PluginHost(const std::string& path) {
   unload_ = Resolve<decltype(unload_)>(module_.Get(), "_卸载", missing);
   for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), std::string("_推送") + kPushKinds[i], missing);
   ok_ = missing.empty();
-  if (!ok_) error_ = "missing exports:" + missing;
+  if (!ok_) error_ = path + " is no plug-in of this host: it lacks the exports" + missing;
 }
 
 PluginHost::~PluginHost() { Free(); }

@@ -254,11 +254,22 @@ int32_t ScriptJson::GetType(const GbkText& path) const {
 }
 
 GbkText ScriptJson::GetText(const GbkText& path, bool json_form) const {
+  if (engine_ && last_text_.state == engine_->State() && last_text_.json_form == json_form &&
+      last_text_.path == path) {
+    return last_text_.text;
+  }
   const auto p = Resolve(path);
   if (!p) return {};
-  return ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
+  GbkText text = ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
     return json_form ? Stringify(Statement(*p)) : Statement(*p) + L".toString()" + kUnmark;
   });
+  if (engine_) {
+    last_text_.state = engine_->State();
+    last_text_.path = path;
+    last_text_.json_form = json_form;
+    last_text_.text = text;
+  }
+  return text;
 }
 
 int32_t ScriptJson::GetMemberNames(std::vector<GbkText>& names, const GbkText& path) const {
@@ -371,6 +382,7 @@ GbkText ScriptJson::GetJson(const GbkText& path) const {
 
 ComPtr<IDispatch> ScriptJson::GetEngine() const {
   if (!engine_) return {};
+  engine_->HandOut();  // what it holds can change unseen from now on
   IDispatch* control = engine_->Control();
   control->AddRef();
   return ComPtr<IDispatch>::Adopt(control);
@@ -457,7 +469,7 @@ bool ScriptJson::Walk(const Resolved& path, int32_t kind, std::optional<int32_t>
   if (!engine_) return false;
   const Variant head = Variant::Int(kind);
   const Variant tail = Variant::Int(index.value_or(0));
-  return engine_->Call(kReadFunction, {{&head, 1}, path.step_args, {&tail, index ? 1u : 0u}}, value);
+  return engine_->Call(kReadFunction, {{&head, 1}, path.step_args, {&tail, index ? 1u : 0u}}, value, true);
 }
 
 template <typename MakeStatement>

@@ -178,4 +178,13 @@ class ScriptJson {
   // resolution: the worker reads every path twice in a row.
   mutable GbkText last_path_;
   mutable std::shared_ptr<const Resolved> last_resolved_;
+  // The last text GetText read, and what the engine held then (its State):
+  // read again with nothing changed in between, it is the same text.
+  struct TextRead {
+    uint64_t state = 0;
+    GbkText path;
+    bool json_form = false;
+    GbkText text;
+  };
+  mutable TextRead last_text_;
 };

@@ -40,12 +40,14 @@ const GbkText kPaths[] = {
 
 int32_t TypeByStatements(const ScriptJson& json, const GbkText& p) {
   if (EvalInEngine(json, p + " == null") == "true") return kJsonNull;
+  static const std::pair<const char*, int32_t> kClasses[] = {
+      {"[object String]", kJsonText},   {"[object Array]", kJsonArray},     {"[object Object]", kJsonObject},
+      {"[object Number]", kJsonNumber}, {"[object Boolean]", kJsonLogical},
+  };
   const GbkText kind = EvalText(json, "Object.prototype.toString.call(" + p + ")");
-  if (kind == "[object String]") return kJsonText;
-  if (kind == "[object Array]") return kJsonArray;
-  if (kind == "[object Object]") return kJsonObject;
-  if (kind == "[object Number]") return kJsonNumber;
-  if (kind == "[object Boolean]") return kJsonLogical;
+  for (const auto& [name, type] : kClasses) {
+    if (kind == name) return type;
+  }
   return kJsonOther;
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "relogin/account_path.h"
 #include "script_test_support.h"
 
 namespace {
@@ -295,7 +294,7 @@ TEST(ScriptJsonParse, FiftyThousandAccounts) {
     const GbkText id = std::to_string(100000000 + i * 7);
     ASSERT_EQ(names[i], id);
     const GbkText expected = i % 3 ? "正在执行缓存登录" : "登录失败，缓存未失效，请重新登录";
-    ASSERT_EQ(json.GetText(*AccountInfoPath(names[i])), expected) << id;
+    ASSERT_EQ(json.GetText("['" + names[i] + "'].附加信息"), expected) << id;  // the worker's path
   }
   EXPECT_EQ(json.GetText("['100349993'].等级"), std::to_string(49999 % 64));
   // The next parse releases it.

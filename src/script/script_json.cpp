@@ -141,7 +141,7 @@ struct ScriptJson::Resolved {
 namespace {
 
 // Marks whether get__read can walk the steps, and gives it their arguments.
-void SetWalkable(std::vector<PathStep>& steps, std::vector<Variant>& args, bool& walkable) {
+void SetWalkable(const std::vector<PathStep>& steps, std::vector<Variant>& args, bool& walkable) {
   walkable = steps.size() <= kMaxWalkSteps && std::all_of(steps.begin(), steps.end(), WalksAsInStatement);
   if (!walkable) return;
   args.reserve(steps.size());
@@ -158,15 +158,15 @@ ScriptJson::~ScriptJson() = default;  // the engine goes before the apartment
 
 ScriptJson::ScriptJson(const ScriptJson& other) = default;
 
-ScriptJson::ScriptJson(ScriptJson&& other) noexcept
-    : apartment_(std::move(other.apartment_)),
-      root_name_(std::move(other.root_name_)),
-      engine_(std::move(other.engine_)) {}
+ScriptJson::ScriptJson(ScriptJson&& other) noexcept = default;
 
 ScriptJson& ScriptJson::operator=(ScriptJson other) noexcept {
   std::swap(apartment_, other.apartment_);
   std::swap(root_name_, other.root_name_);
   std::swap(engine_, other.engine_);
+  std::swap(last_path_, other.last_path_);
+  std::swap(last_resolved_, other.last_resolved_);
+  std::swap(last_text_, other.last_text_);
   return *this;
 }
 
@@ -320,11 +320,11 @@ bool ScriptJson::AddArrayItem(const GbkText& value, const GbkText& path, bool ra
 }
 
 ScriptJson ScriptJson::GetArrayItem(int32_t index, const GbkText& path) const {
-  const auto p = Resolve(path);
-  const GbkText json = p ? ReadText(*p, kReadJson, index, [&] {
-    return Stringify(Statement(*p) + L"[" + std::to_wstring(index) + L"]");
-  })
-                         : GbkText();
+  GbkText json;
+  if (const auto p = Resolve(path)) {
+    json = ReadText(*p, kReadJson, index,
+                    [&] { return Stringify(Statement(*p) + L"[" + std::to_wstring(index) + L"]"); });
+  }
   ScriptJson copy;
   copy.Parse(json);
   return copy;

@@ -84,6 +84,9 @@ void Append(PacketWriter& writer, Item item, const Arg& arg) {
     case Item::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
     case Item::kCollection: {
       const auto& entries = *static_cast<const std::vector<CollectionEntry>*>(arg.ref);
+      // The whole item or none of it: a count must never promise entries
+      // that a failed growth left out.
+      if (!writer.EnsureRoom(4 + 12 * static_cast<int64_t>(entries.size()))) break;
       writer.WriteI32(static_cast<int32_t>(entries.size()));
       for (const CollectionEntry& e : entries) {
         writer.WriteI64(e.id);
@@ -185,11 +188,7 @@ template <typename Entry>
 int32_t ReadList(const GbkText& reply, Record layout, std::vector<Entry>& out) {
   ReplyReader reply_reader(reply);
   PacketReader& r = reply_reader.reader;
-  int32_t count = r.ReadI32();
-  if (count < 0) count = 0;
-  const int64_t remaining = r.Remaining() > 0 ? r.Remaining() : 0;
-  const int64_t backed = remaining / SmallestEntry(layout) + 1;
-  if (count > backed) count = static_cast<int32_t>(backed);
+  const int32_t count = r.BoundedCount(r.ReadI32(), SmallestEntry(layout));
   for (int32_t i = 0; i < count; ++i) {
     Entry entry{};
     ReadEntry(r, layout, entry);

@@ -8,7 +8,12 @@
 
 namespace {
 
-constexpr int64_t kMaxVarintBytes = 10;
+// A varint length in all its 64 bits, as the count Has and ReadBytes take
+// (a length beyond int64_t cannot be there either).
+int64_t LengthOf(uint64_t length) {
+  constexpr auto kFar = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  return static_cast<int64_t>(length > kFar ? kFar : length);
+}
 
 }  // namespace
 
@@ -126,13 +131,10 @@ GbkText PacketReader::ReadTextLen32Incl() { return PacketText(ReadBytesLen32Incl
 int64_t PacketReader::VarintSpan() const {
   const int64_t left = Remaining();
   if (left <= 0 || position_ < 0) return 0;
-  const int64_t limit = std::min(left, kMaxVarintBytes);
-  for (int64_t i = 0; i < limit; ++i) {
+  for (int64_t i = 0; i < left; ++i) {
     if (buffer_[position_ + i] < 0x80) return i + 1;
   }
-  // No last byte within reach: cut off by the end of the data (take what
-  // there is), or longer than any varint (malformed).
-  return left <= kMaxVarintBytes ? left : 0;
+  return left;  // cut off by the end of the data: take what there is
 }
 
 ByteBuffer PacketReader::ReadVarintBytes() { return ReadBytes(VarintSpan()); }
@@ -142,19 +144,20 @@ void PacketReader::SkipVarint() { position_ += VarintSpan(); }
 uint64_t PacketReader::ReadVarint() {
   const int64_t span = VarintSpan();
   uint64_t value = 0;
-  for (int64_t k = 0; k < span; ++k) value |= uint64_t{buffer_[position_ + k] & 0x7Fu} << (7 * k);
+  const int64_t counted = std::min<int64_t>(span, 10);  // group 10 on would shift by 70 bits or more
+  for (int64_t k = 0; k < counted; ++k) value |= uint64_t{buffer_[position_ + k] & 0x7Fu} << (7 * k);
   position_ += span;
   return value;
 }
 
 ByteBuffer PacketReader::ReadBytesVarintLen() {
-  const auto count = static_cast<uint32_t>(ReadVarint());
+  const int64_t count = LengthOf(ReadVarint());
   return count == 0 ? ByteBuffer() : ReadBytes(count);
 }
 
 void PacketReader::ViewBytesVarintLen(const uint8_t*& address, int32_t& length) {
-  const auto count = static_cast<uint32_t>(ReadVarint());
-  if (Has(count)) {
+  const uint64_t count = ReadVarint();
+  if (Has(LengthOf(count))) {
     address = CurrentAddress();
     length = static_cast<int32_t>(count);
   } else {
@@ -173,7 +176,7 @@ void PacketReader::SkipField(uint32_t wire_type) {
       MoveUnchecked(8);
       break;
     case 2:
-      MoveUnchecked(static_cast<uint32_t>(ReadVarint()));
+      MoveUnchecked(ReadVarint());
       break;
     case 5:
       MoveUnchecked(4);
@@ -208,8 +211,7 @@ uint64_t PacketReader::ReadFieldFixed64() {
 
 ByteBuffer PacketReader::ReadFieldBytes() {
   SkipVarint();
-  const uint64_t count = ReadVarint();
-  return count == 0 ? ByteBuffer() : ReadBytes(static_cast<uint32_t>(count));
+  return ReadBytesVarintLen();
 }
 
 void PacketReader::ViewFieldBytes(const uint8_t*& address, int32_t& length) {
@@ -243,9 +245,14 @@ ByteBuffer PacketReader::ReadBytes32() {
 GbkText PacketReader::ReadTextTail() const { return PacketText(ReadRest()); }
 
 std::vector<int64_t> PacketReader::ReadI64List() {
-  const int32_t count = ReadI32();
-  if (count <= 0 || !Has(int64_t{count} * 8)) return {};
+  const int32_t count = BoundedCount(ReadI32(), 8);
   std::vector<int64_t> values(static_cast<size_t>(count));
   for (int64_t& v : values) v = ReadI64();
   return values;
+}
+
+int32_t PacketReader::BoundedCount(int32_t count, int32_t smallest) const {
+  if (count <= 0) return 0;
+  const int64_t backed = std::max<int64_t>(Remaining(), 0) / std::max(smallest, 1) + 1;
+  return static_cast<int32_t>(std::min<int64_t>(count, backed));
 }

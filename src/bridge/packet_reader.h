@@ -9,10 +9,17 @@
 // the cursor stands just after the count. Texts end at their first zero byte.
 //
 // Varints: base-128, least significant group first, top bit set on every byte
-// but the last. One varint is at most 10 bytes; a run of more than 10 bytes
-// with the top bit set is malformed and reads as a short read (value 0,
-// nothing consumed). A varint cut off by the end of the packet takes every
-// byte that remains.
+// but the last. The scan takes bytes up to and including the first one below
+// 0x80, bounded only by the bytes that remain (a varint cut off by the end of
+// the packet takes every one of them); groups that would be shifted by 64 bits
+// or more add nothing to the value. So a read always consumes what it
+// scanned, and a loop of reads and skips always moves on.
+//
+// Lengths read as varints (the field lengths of ReadBytesVarintLen,
+// ViewBytesVarintLen, SkipField type 2, ReadFieldBytes and ViewFieldBytes)
+// count in all 64 bits: a length beyond the bytes that remain is a short
+// read (or, for the unchecked moves, a move past the end), never a shorter
+// length cut to 32 bits.
 //
 // SkipField (wire types 1, 2, 5), ViewBytesVarintLen and ViewFieldBytes move
 // the cursor without a bounds check, so it may end up past the end; it is
@@ -89,14 +96,18 @@ class PacketReader {
   GbkText ReadText32();
   ByteBuffer ReadBytes32();  // as ReadText32, keeping the bytes
   GbkText ReadTextTail() const;  // the rest of the packet, cursor unchanged
-  // i64list: an i32 count, then that many i64. A count that is negative or
-  // larger than the remaining bytes can hold gives the empty list with the
-  // cursor after the count, never a list padded with zeros.
+  // i64list: an i32 count, then that many i64, trusted as BoundedCount says
+  // (so a count one past the data gives a last value of 0, and a count the
+  // data cannot back allocates nothing beyond it).
   std::vector<int64_t> ReadI64List();
+  // A count of entries just read from the packet, trusted only as far as the
+  // bytes after it go: a negative count is 0, and at most R / smallest + 1
+  // entries are taken, R being the bytes that remain and smallest the fewest
+  // bytes one entry can take.
+  int32_t BoundedCount(int32_t count, int32_t smallest) const;
 
  private:
-  // Bytes one varint at the cursor takes; 0 when there is none or it is
-  // malformed.
+  // Bytes one varint at the cursor takes; 0 when nothing is left.
   int64_t VarintSpan() const;
   uint64_t ReadBigEndian(int width);
   uint64_t ReadLittleEndian(int width);

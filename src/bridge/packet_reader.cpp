@@ -4,9 +4,19 @@
 #include <cstring>
 #include <limits>
 
+#include "bridge/hex_text.h"
 #include "bridge/process_heap.h"
 
 namespace {
+
+constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+
+// Bytes taken as text: up to the first zero byte, if any.
+GbkText TextOf(const uint8_t* bytes, size_t count) {
+  const auto* text = reinterpret_cast<const char*>(bytes);
+  const void* zero = std::memchr(text, 0, count);
+  return GbkText(text, zero ? static_cast<const char*>(zero) - text : count);
+}
 
 // A varint length in all its 64 bits, as the count Has and ReadBytes take
 // (a length beyond int64_t cannot be there either).
@@ -17,18 +27,21 @@ int64_t LengthOf(uint64_t length) {
 
 }  // namespace
 
-GbkText PacketText(const ByteBuffer& bytes) {
-  const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  return GbkText(bytes.begin(), end);
-}
+GbkText PacketText(const ByteBuffer& bytes) { return TextOf(bytes.data(), bytes.size()); }
 
 bool PacketReader::Release() {
   if (borrowed_ != 0 || buffer_ == nullptr) return false;
-  ProcessHeapFree(const_cast<uint8_t*>(buffer_));
+  if (buffer_ != inline_) ProcessHeapFree(const_cast<uint8_t*>(buffer_));
   buffer_ = nullptr;
   length_ = 0;
   position_ = 0;
   return true;
+}
+
+uint8_t* PacketReader::TakeBlock(size_t size) {
+  // Every byte up to the length is written at once, so the block needs no
+  // zero fill.
+  return size <= sizeof inline_ ? inline_ : static_cast<uint8_t*>(ProcessHeapAlloc(size));
 }
 
 void PacketReader::AttachBytes(const ByteBuffer& bytes) {
@@ -55,12 +68,33 @@ bool PacketReader::Load(const ByteBuffer& bytes) {
   position_ = 0;
   borrowed_ = 0;
   if (bytes.empty()) return true;
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
-  auto* block = static_cast<uint8_t*>(ProcessHeapAllocZeroed(bytes.size()));
+  if (bytes.size() > kMaxLength) return false;
+  uint8_t* block = TakeBlock(bytes.size());
   if (block == nullptr) return false;
   std::memcpy(block, bytes.data(), bytes.size());
   buffer_ = block;
   length_ = static_cast<int32_t>(bytes.size());
+  return true;
+}
+
+bool PacketReader::LoadHex(std::string_view hex) {
+  Release();
+  buffer_ = nullptr;
+  length_ = 0;
+  position_ = 0;
+  borrowed_ = 0;
+  const size_t bound = HexBytesBound(hex.size());
+  if (bound == 0) return true;
+  if (bound > kMaxLength) return false;
+  uint8_t* block = TakeBlock(bound);
+  if (block == nullptr) return false;
+  const size_t count = HexTextToBytes(hex, block);
+  if (count == 0) {
+    if (block != inline_) ProcessHeapFree(block);
+    return true;
+  }
+  buffer_ = block;
+  length_ = static_cast<int32_t>(count);
   return true;
 }
 
@@ -107,6 +141,13 @@ ByteBuffer PacketReader::ReadBytes(int64_t count) {
   return out;
 }
 
+GbkText PacketReader::ReadText(int64_t count) {
+  if (count == 0 || !Has(count)) return {};
+  GbkText text = TextOf(buffer_ + position_, static_cast<size_t>(count));
+  position_ += count;
+  return text;
+}
+
 uint8_t PacketReader::PeekU8() const { return Has(1) ? buffer_[position_] : 0; }
 
 ByteBuffer PacketReader::PeekBytes(int64_t count) const {
@@ -119,14 +160,20 @@ ByteBuffer PacketReader::ReadBytesLen16() {
   return count == 0 ? ByteBuffer() : ReadBytes(count);
 }
 
-GbkText PacketReader::ReadTextLen16() { return PacketText(ReadBytesLen16()); }
+GbkText PacketReader::ReadTextLen16() {
+  const uint32_t count = ReadU16();
+  return ReadText(count);
+}
 
 ByteBuffer PacketReader::ReadBytesLen32Incl() {
   const int32_t count = ReadI32();
   return count > 4 ? ReadBytes(int64_t{count} - 4) : ByteBuffer();
 }
 
-GbkText PacketReader::ReadTextLen32Incl() { return PacketText(ReadBytesLen32Incl()); }
+GbkText PacketReader::ReadTextLen32Incl() {
+  const int32_t count = ReadI32();
+  return count > 4 ? ReadText(int64_t{count} - 4) : GbkText();
+}
 
 int64_t PacketReader::VarintSpan() const {
   const int64_t left = Remaining();
@@ -235,14 +282,20 @@ ByteBuffer PacketReader::MakeBytes(const uint8_t* address, int64_t count) {
   return ByteBuffer(address, address + count);
 }
 
-GbkText PacketReader::ReadText32() { return PacketText(ReadBytes32()); }
+GbkText PacketReader::ReadText32() {
+  const int32_t count = ReadI32();
+  return ReadText(count);
+}
 
 ByteBuffer PacketReader::ReadBytes32() {
   const int32_t count = ReadI32();
   return count == 0 ? ByteBuffer() : ReadBytes(count);
 }
 
-GbkText PacketReader::ReadTextTail() const { return PacketText(ReadRest()); }
+GbkText PacketReader::ReadTextTail() const {
+  if (buffer_ == nullptr || length_ == 0 || position_ >= length_) return {};
+  return TextOf(buffer_ + position_, static_cast<size_t>(length_ - position_));
+}
 
 std::vector<int64_t> PacketReader::ReadI64List() {
   const int32_t count = BoundedCount(ReadI32(), 8);

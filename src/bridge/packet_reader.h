@@ -27,13 +27,15 @@
 // is then short. A view whose bytes are not all inside the packet hands out
 // no address (null, length 0), so nothing outside the buffer is offered.
 //
-// The bytes come either copied into an owned zero-filled block from the
-// process heap (Load) or borrowed from the caller (Attach, AttachBytes); a
-// borrowed buffer must stay valid and unchanged while it is read and is never
-// freed by the reader.
+// The bytes come either copied into a block of the reader's own (Load, and
+// LoadHex straight from hex text) or borrowed from the caller (Attach,
+// AttachBytes); a borrowed buffer must stay valid and unchanged while it is
+// read and is never freed by the reader. A copy of up to kInlineBytes bytes
+// stays inside the reader object; larger ones come from the process heap.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
@@ -53,6 +55,10 @@ class PacketReader {
   // Reads from a private copy of bytes; false (and an empty reader) when no
   // block could be had.
   bool Load(const ByteBuffer& bytes);
+  // Reads the bytes of hex text (hex_text.h), decoded straight into the
+  // reader's own block; false (and an empty reader) when no block could be
+  // had.
+  bool LoadHex(std::string_view hex);
   bool Has(int64_t count) const;
   uint8_t ReadU8();
   int16_t ReadI16();
@@ -61,6 +67,9 @@ class PacketReader {
   int64_t ReadU32();  // zero-extended
   int64_t ReadI64();
   ByteBuffer ReadBytes(int64_t count);
+  // The next count bytes as text (up to a zero byte among them); the empty
+  // text and the cursor unchanged when they are not all there.
+  GbkText ReadText(int64_t count);
   uint8_t PeekU8() const;
   ByteBuffer PeekBytes(int64_t count) const;
   ByteBuffer ReadBytesLen16();
@@ -106,17 +115,22 @@ class PacketReader {
   // bytes one entry can take.
   int32_t BoundedCount(int32_t count, int32_t smallest) const;
 
+  static constexpr int32_t kInlineBytes = 512;
+
  private:
   // Bytes one varint at the cursor takes; 0 when nothing is left.
   int64_t VarintSpan() const;
   uint64_t ReadBigEndian(int width);
   uint64_t ReadLittleEndian(int width);
   void MoveUnchecked(uint64_t count);
+  // An owned block of size bytes (inside the reader when it fits), or null.
+  uint8_t* TakeBlock(size_t size);
 
   const uint8_t* buffer_ = nullptr;
   int64_t position_ = 0;  // 64 bits: unchecked moves must never wrap
   int32_t length_ = 0;
   uint32_t borrowed_ = 0;
+  uint8_t inline_[kInlineBytes];  // the owned copy when it is small
 };
 
 // A packet's bytes taken as text: up to the first zero byte, if any.

@@ -1,17 +1,16 @@
 #include "events/event_decoders.h"
 
-#include "bridge/hex_text.h"
 #include "bridge/packet_reader.h"
 
 namespace {
 
-// Each push's bytes go into a reader of its own; if no copy can be had the
+// Each push's bytes go into a reader of its own; if no block can be had the
 // reader stays empty and the record all zeros.
-void LoadEventPacket(const GbkText& hex, PacketReader& reader) { reader.Load(HexTextToBytes(hex)); }
+void LoadEventPacket(std::string_view hex, PacketReader& reader) { reader.LoadHex(hex); }
 
 }  // namespace
 
-FriendMessageEvent DecodeFriendMessage(const GbkText& hex) {
+FriendMessageEvent DecodeFriendMessage(std::string_view hex) {
   PacketReader r;
   LoadEventPacket(hex, r);
   FriendMessageEvent e;
@@ -27,7 +26,7 @@ FriendMessageEvent DecodeFriendMessage(const GbkText& hex) {
   return e;
 }
 
-GroupMessageEvent DecodeGroupMessage(const GbkText& hex) {
+GroupMessageEvent DecodeGroupMessage(std::string_view hex) {
   PacketReader r;
   LoadEventPacket(hex, r);
   GroupMessageEvent e;
@@ -48,7 +47,7 @@ GroupMessageEvent DecodeGroupMessage(const GbkText& hex) {
   return e;
 }
 
-TempMessageEvent DecodeTempMessage(const GbkText& hex) {
+TempMessageEvent DecodeTempMessage(std::string_view hex) {
   PacketReader r;
   LoadEventPacket(hex, r);
   TempMessageEvent e;
@@ -65,7 +64,7 @@ TempMessageEvent DecodeTempMessage(const GbkText& hex) {
   return e;
 }
 
-GroupEvent DecodeGroupEvent(const GbkText& hex) {
+GroupEvent DecodeGroupEvent(std::string_view hex) {
   PacketReader r;
   LoadEventPacket(hex, r);
   GroupEvent e;
@@ -83,7 +82,7 @@ GroupEvent DecodeGroupEvent(const GbkText& hex) {
   return e;
 }
 
-FriendEvent DecodeFriendEvent(const GbkText& hex) {
+FriendEvent DecodeFriendEvent(std::string_view hex) {
   PacketReader r;
   LoadEventPacket(hex, r);
   FriendEvent e;
@@ -101,7 +100,7 @@ FriendEvent DecodeFriendEvent(const GbkText& hex) {
   return e;
 }
 
-SelfEvent DecodeSelfEvent(const GbkText& hex) {
+SelfEvent DecodeSelfEvent(std::string_view hex) {
   PacketReader r;
   LoadEventPacket(hex, r);
   SelfEvent e;

@@ -14,9 +14,12 @@
 
 namespace {
 
-// The seven event entries share one shell: copy the host's text (never write
-// it), hand the copy to the handler, release the copy.
-void Push(void (*handler)(const GbkText&), const char* hex) {
+// Six event entries decode the host's text where it lies: it is read once,
+// straight into the decoder's own block, and never written. The channel
+// entry, which decodes nothing, copies the text and releases the copy.
+void Decode(void (*handler)(std::string_view), const char* hex) { handler(HostTextView(hex)); }
+
+void CopyOnly(void (*handler)(std::string_view), const char* hex) {
   const GbkText copy = CopyHostText(hex);
   handler(copy);
 }
@@ -39,13 +42,13 @@ int32_t __stdcall PluginEnable() {
   return 1;
 }
 
-void __stdcall PushFriendEvent(const char* hex) { Push(HandleFriendEventPush, hex); }
-void __stdcall PushFriendMessage(const char* hex) { Push(HandleFriendMessagePush, hex); }
-void __stdcall PushTempMessage(const char* hex) { Push(HandleTempMessagePush, hex); }
-void __stdcall PushChannelMessage(const char* hex) { Push(HandleChannelMessagePush, hex); }
-void __stdcall PushGroupEvent(const char* hex) { Push(HandleGroupEventPush, hex); }
-void __stdcall PushGroupMessage(const char* hex) { Push(HandleGroupMessagePush, hex); }
-void __stdcall PushSelfEvent(const char* hex) { Push(HandleSelfEventPush, hex); }
+void __stdcall PushFriendEvent(const char* hex) { Decode(HandleFriendEventPush, hex); }
+void __stdcall PushFriendMessage(const char* hex) { Decode(HandleFriendMessagePush, hex); }
+void __stdcall PushTempMessage(const char* hex) { Decode(HandleTempMessagePush, hex); }
+void __stdcall PushChannelMessage(const char* hex) { CopyOnly(HandleChannelMessagePush, hex); }
+void __stdcall PushGroupEvent(const char* hex) { Decode(HandleGroupEventPush, hex); }
+void __stdcall PushGroupMessage(const char* hex) { Decode(HandleGroupMessagePush, hex); }
+void __stdcall PushSelfEvent(const char* hex) { Decode(HandleSelfEventPush, hex); }
 void __stdcall PluginUnload() { StopWorker(); }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

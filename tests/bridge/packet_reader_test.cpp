@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "bridge/hex_text.h"
+
 namespace {
 
 ByteBuffer B(std::initializer_list<int> v) {
@@ -350,6 +352,32 @@ TEST(PacketReader, LoadCopiesAndAnEmptyLoadReadsShort) {
   EXPECT_TRUE(fresh.Has(0));
   EXPECT_EQ(fresh.ReadI32(), 0);
   EXPECT_EQ(fresh.CurrentAddress(), nullptr);
+}
+
+TEST(PacketReader, LoadHexDecodesIntoItsOwnBlock) {
+  PacketReader r;
+  ASSERT_TRUE(r.LoadHex("00 00 00 09 41"));
+  EXPECT_EQ(r.ReadI32(), 9);
+  EXPECT_EQ(r.ReadU8(), 0x41);
+  EXPECT_TRUE(r.Release());
+  ASSERT_TRUE(r.LoadHex("ABC"));  // odd: no bytes
+  EXPECT_EQ(r.Remaining(), 0);
+  EXPECT_FALSE(r.Release());
+
+  // Beyond the reader's inline block the copy comes from the heap; loading
+  // again gives it back, and a borrowed buffer before it is left alone.
+  ByteBuffer big(3 * PacketReader::kInlineBytes);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 13);
+  const ByteBuffer borrowed = B({1, 2});
+  r.AttachBytes(borrowed);
+  ASSERT_TRUE(r.LoadHex(BytesToHexText(big)));
+  EXPECT_EQ(r.ReadRest(), big);
+  ASSERT_TRUE(r.Load(big));
+  EXPECT_EQ(r.ReadRest(), big);
+  ASSERT_TRUE(r.LoadHex("7E"));
+  EXPECT_EQ(r.ReadRest(), B({0x7E}));
+  EXPECT_TRUE(r.Release());
+  EXPECT_EQ(borrowed, B({1, 2}));
 }
 
 TEST(PacketReader, BorrowedBufferOutlivesTheReader) {

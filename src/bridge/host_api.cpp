@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "bridge/hex_text.h"
 #include "bridge/host_call.h"
 #include "bridge/host_catalogue.h"
 #include "bridge/packet_reader.h"
@@ -106,9 +105,9 @@ GbkText Exchange(const HostFunction& function, const Arg* args) {
   PacketWriter writer;
   writer.Reset();
   for (int i = 0; i < function.items.count; ++i) Append(writer, function.items.item[i], args[i]);
-  const ByteBuffer packet = writer.GetPacket();
-  return function.form == Form::kByAddress ? InvokeHostByAddress(function.name, packet)
-                                           : InvokeHost(function.name, packet);
+  const auto size = static_cast<size_t>(writer.Length());
+  return function.form == Form::kByAddress ? InvokeHostByAddress(function.name, writer.Data(), size)
+                                           : InvokeHost(function.name, writer.Data(), size);
 }
 
 template <int Slot, typename... Args>
@@ -123,10 +122,7 @@ GbkText Exchange(const Args&... args) {
 // A fresh reader over the decoded reply.
 struct ReplyReader {
   PacketReader reader;
-  explicit ReplyReader(const GbkText& reply) {
-    const ByteBuffer bytes = HexTextToBytes(reply);
-    reader.Load(bytes);
-  }
+  explicit ReplyReader(const GbkText& reply) { reader.LoadHex(reply); }
 };
 
 void ReadEntry(PacketReader& r, Record, FriendEntry& e) {
@@ -164,7 +160,7 @@ void ReadEntry(PacketReader& r, Record, FeedEntry& e) {
   e.number1 = r.ReadI32();
   e.text2 = r.ReadText32();
   const int32_t n = r.ReadI32();
-  e.text3 = n != 0 ? PacketText(r.ReadBytes(n)) : GbkText("Unknown");
+  e.text3 = n != 0 ? r.ReadText(n) : GbkText("Unknown");
 }
 
 void ReadEntry(PacketReader& r, Record, int64_t& id) { id = r.ReadI64(); }
@@ -251,9 +247,9 @@ auto Run(const Args&... args) {
     } else if constexpr (f.reply == Reply::kInt64) {
       return Exactly{static_cast<int64_t>(r.ReadI64())};
     } else if constexpr (f.reply == Reply::kText) {
-      return Exactly{PacketText(r.ReadRest())};
+      return Exactly{r.ReadTextTail()};
     } else if constexpr (f.reply == Reply::kUpload) {
-      return Exactly{r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText()};
+      return Exactly{r.ReadU8() != 0 ? r.ReadTextTail() : GbkText()};
     } else {
       static_assert(Slot < 0, "this reply kind fills an output: use RunInto");
     }

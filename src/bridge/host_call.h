@@ -12,12 +12,14 @@
 // host functions of either calling convention work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/bytes.h"
 
-GbkText InvokeHost(const GbkText& name, const ByteBuffer& packet);
-GbkText InvokeHostByAddress(const GbkText& name, const ByteBuffer& packet);
+// The packet is `size` bytes at `packet`, read only during the call.
+GbkText InvokeHost(const char* name, const uint8_t* packet, size_t size);
+GbkText InvokeHostByAddress(const char* name, const uint8_t* packet, size_t size);
 
 // The entry address of a callable host function, or 0.
-uint32_t HostFunctionAddress(const GbkText& name);
+uint32_t HostFunctionAddress(const char* name);

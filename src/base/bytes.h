@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 using GbkText = std::string;
@@ -18,6 +17,3 @@ using ByteBuffer = std::vector<uint8_t>;
 
 // Copies a NUL-terminated text the host passed in; null gives the empty text.
 inline GbkText CopyHostText(const char* text) { return text ? GbkText(text) : GbkText(); }
-// The same text where it lies, for a reader that is done with it before the
-// host's call returns; null gives the empty text.
-inline std::string_view HostTextView(const char* text) { return text ? std::string_view(text) : std::string_view(); }

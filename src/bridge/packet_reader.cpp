@@ -1,6 +1,7 @@
 #include "bridge/packet_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -13,9 +14,8 @@ constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::
 
 // Bytes taken as text: up to the first zero byte, if any.
 GbkText TextOf(const uint8_t* bytes, size_t count) {
-  const auto* text = reinterpret_cast<const char*>(bytes);
-  const void* zero = std::memchr(text, 0, count);
-  return GbkText(text, zero ? static_cast<const char*>(zero) - text : count);
+  const uint8_t* const end = std::find(bytes, bytes + count, uint8_t{0});
+  return GbkText(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
 }
 
 // A varint length in all its 64 bits, as the count Has and ReadBytes take
@@ -103,17 +103,39 @@ bool PacketReader::Has(int64_t count) const {
 }
 
 uint64_t PacketReader::ReadBigEndian(int width) {
-  uint64_t value = 0;
-  for (int i = 0; i < width; ++i) value = (value << 8) | buffer_[position_ + i];
-  position_ += width;
-  return value;
+  const uint64_t value = ReadLittleEndian(width);
+  switch (width) {
+    case 2: return __builtin_bswap16(static_cast<uint16_t>(value));
+    case 4: return __builtin_bswap32(static_cast<uint32_t>(value));
+    case 8: return __builtin_bswap64(value);
+    default: return value;
+  }
 }
 
 uint64_t PacketReader::ReadLittleEndian(int width) {
-  uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | buffer_[position_ + i];
+  // One load of the value's bytes.
+  static_assert(std::endian::native == std::endian::little);
+  const uint8_t* at = buffer_ + position_;
   position_ += width;
-  return value;
+  switch (width) {
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, at, 2);
+      return v;
+    }
+    case 4: {
+      uint32_t v;
+      std::memcpy(&v, at, 4);
+      return v;
+    }
+    case 8: {
+      uint64_t v;
+      std::memcpy(&v, at, 8);
+      return v;
+    }
+    default:
+      return *at;
+  }
 }
 
 void PacketReader::MoveUnchecked(uint64_t count) {

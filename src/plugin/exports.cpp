@@ -11,13 +11,18 @@
 #include "plugin/plugin_state.h"
 #include "plugin/worker_control.h"
 #include "relogin/settings_window.h"
+#include "table/hash_table.h"
 
 namespace {
 
 // Six event entries decode the host's text where it lies: it is read once,
-// straight into the decoder's own block, and never written. The channel
-// entry, which decodes nothing, copies the text and releases the copy.
-void Decode(void (*handler)(std::string_view), const char* hex) { handler(HostTextView(hex)); }
+// straight into the decoder's own block, and never written (its length is
+// found with the table's vector scan, several times faster than the C
+// runtime's). The channel entry, which decodes nothing, copies the text and
+// releases the copy.
+void Decode(void (*handler)(std::string_view), const char* hex) {
+  handler(std::string_view(hex ? hex : "", HashTable::TextLength(hex)));
+}
 
 void CopyOnly(void (*handler)(std::string_view), const char* hex) {
   const GbkText copy = CopyHostText(hex);

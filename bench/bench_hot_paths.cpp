@@ -95,6 +95,27 @@ std::string MixedText(std::mt19937& rng) {
   return text;
 }
 
+// 1 MB of text that needs the cleaning rule: canonical lines of 32 pairs
+// ending in CR LF, with a full-width space in place of a blank now and then.
+std::string CleaningText(std::mt19937& rng) {
+  std::string text;
+  text.reserve(kTextSize + 8);
+  for (int pair = 0; text.size() + 6 <= kTextSize; ++pair) {
+    const uint8_t b = static_cast<uint8_t>(rng());
+    text += "0123456789ABCDEF"[b >> 4];
+    text += "0123456789ABCDEF"[b & 0x0F];
+    if (pair % 32 == 31) {
+      text += "\r\n";
+    } else if (rng() % 16 == 0) {
+      text += "\xA1\xA1";
+    } else {
+      text += ' ';
+    }
+  }
+  text.resize(kTextSize, ' ');
+  return text;
+}
+
 void CodecFigures() {
   std::mt19937 rng(7);
   const std::string canonical = CanonicalText(rng);
@@ -103,31 +124,54 @@ void CodecFigures() {
   std::vector<char> text_out(kTextSize + 16);
   std::vector<uint8_t> source(kTextSize + 16, 0x5A);
 
+  const std::string cleaning = CleaningText(rng);
   const size_t canonical_bytes = HexTextToBytes(canonical, out.data());
   const size_t mixed_bytes = HexTextToBytes(mixed, out.data());
+  const size_t cleaning_bytes = HexTextToBytes(cleaning, out.data());
   const ByteBuffer encode_input = HexTextToBytes(canonical);
 
   auto copy = [&](size_t n) { return [&, n] { g_memcpy(out.data(), source.data(), n); }; };
   auto copy_text = [&](size_t n) { return [&, n] { g_memcpy(text_out.data(), source.data(), n); }; };
-  const Timing canonical_t = Compare(5, [&] { HexTextToBytes(canonical, out.data()); }, copy(canonical_bytes));
-  const Timing canonical_scalar =
-      Compare(1, [&] { hex_paths::DecodeScalar(canonical, out.data()); }, copy(canonical_bytes));
-  const Timing mixed_t = Compare(5, [&] { HexTextToBytes(mixed, out.data()); }, copy(mixed_bytes));
-  const Timing mixed_scalar = Compare(1, [&] { hex_paths::DecodeScalar(mixed, out.data()); }, copy(mixed_bytes));
+  // The path the processor gets, and the others it allows, each against the
+  // same baseline.
+  struct Path {
+    const char* name;
+    size_t (*decode)(std::string_view, uint8_t*);
+  };
+  std::vector<Path> paths;
+  if (hex_paths::HaveAvx2()) paths.push_back({"AVX2", hex_paths::DecodeAvx2});
+  if (hex_paths::HaveSsse3()) paths.push_back({"SSSE3", hex_paths::DecodeSsse3});
+  paths.push_back({"scalar", hex_paths::DecodeScalar});
+
+  std::printf("hex codec, 1 MB texts, into warm buffers (%s chosen; the other paths in brackets)\n", paths[0].name);
+  auto decode_line = [&](const char* what, const std::string& text, size_t bytes) {
+    std::string others;
+    Timing chosen;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const Path path = paths[i];
+      const Timing t = Compare(i == 0 ? 5 : 1, [&] { path.decode(text, out.data()); }, copy(bytes));
+      if (i == 0) {
+        chosen = t;
+      } else {
+        char part[48];
+        std::snprintf(part, sizeof part, "%s%s 1/%.1f", others.empty() ? "" : ", ", path.name, t.ratio());
+        others += part;
+      }
+    }
+    std::printf("  decode %-9s %6.1f us, memcpy of its %zu bytes %5.1f us: 1/%.1f of memcpy (%s)\n", what,
+                chosen.work * 1e6, bytes, chosen.base * 1e6, chosen.ratio(), others.c_str());
+  };
+  decode_line("canonical", canonical, canonical_bytes);
+  decode_line("mixed", mixed, mixed_bytes);
+  decode_line("cleaning", cleaning, cleaning_bytes);
+
   const Timing encode_t =
       Compare(5, [&] { BytesToHexText(encode_input.data(), encode_input.size(), text_out.data()); },
               copy_text(canonical.size()));
   const Timing encode_scalar =
       Compare(1, [&] { hex_paths::EncodeScalar(encode_input.data(), encode_input.size(), text_out.data()); },
               copy_text(canonical.size()));
-
-  std::printf("hex codec, 1 MB texts, into warm buffers (%s chosen)\n", hex_paths::HaveSsse3() ? "SSSE3" : "scalar");
-  std::printf("  decode canonical: %7.1f us, memcpy of its %zu bytes %6.1f us: 1/%.1f of memcpy (scalar 1/%.1f)\n",
-              canonical_t.work * 1e6, canonical_bytes, canonical_t.base * 1e6, canonical_t.ratio(),
-              canonical_scalar.ratio());
-  std::printf("  decode mixed:     %7.1f us, memcpy of its %zu bytes %6.1f us: 1/%.1f of memcpy (scalar 1/%.1f)\n",
-              mixed_t.work * 1e6, mixed_bytes, mixed_t.base * 1e6, mixed_t.ratio(), mixed_scalar.ratio());
-  std::printf("  encode:           %7.1f us, memcpy of its %zu chars %6.1f us: 1/%.1f of memcpy (scalar 1/%.1f)\n",
+  std::printf("  encode           %6.1f us, memcpy of its %zu chars %5.1f us: 1/%.1f of memcpy (scalar 1/%.1f)\n",
               encode_t.work * 1e6, canonical.size(), encode_t.base * 1e6, encode_t.ratio(), encode_scalar.ratio());
 }
 

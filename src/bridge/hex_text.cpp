@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 #include "table/table_platform.h"
 #define HEX_TEXT_X86 1
@@ -12,9 +12,14 @@
 // arrive with only 4-byte alignment.
 #define HEX_SSSE3 __attribute__((target("ssse3"), force_align_arg_pointer))
 #define HEX_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
+#define HEX_AVX2 __attribute__((target("avx2"), force_align_arg_pointer))
+#define HEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 #endif
 
 namespace {
+
+// The vector instructions a decoder instance may use.
+enum class Simd { kNone, kSsse3, kAvx2 };
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
@@ -259,12 +264,99 @@ HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) 
   }
 }
 
+// The same work 32 bytes at a time: each 128-bit lane does what one SSSE3
+// register does, so the lane tables are used as they are.
+
+HEX_AVX2_INLINE __m256i BothLanes(const void* p) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
+}
+
+HEX_AVX2_INLINE __m256i DigitValues(__m256i c, __m256i& ok) {
+  const __m256i lower = _mm256_or_si256(c, _mm256_set1_epi8(0x20));
+  const __m256i value =
+      _mm256_min_epu8(_mm256_sub_epi8(c, _mm256_set1_epi8('0')), _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10)));
+  ok = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(BothLanes(kLowerDigits), value), lower);
+  return value;
+}
+
+HEX_AVX2_INLINE __m256i PairUp(__m256i values) { return _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x0110)); }
+
+// Two blocks of 48 characters a turn, block b in the low lanes and b + 1 in
+// the high ones; the rest, and a pair that is not canonical, go to the SSSE3
+// blocks, which find the exact block.
+// The 16 bytes at p in the low lanes, those 48 further on in the high ones.
+HEX_AVX2_INLINE __m256i TwoBlocks(const uint8_t* p) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(p)), Load(p + 48), 1);
+}
+
+// Non-zero when the spaces of register i of two blocks are not all in place.
+HEX_AVX2_INLINE uint32_t SpacesWrong(__m256i r, int i) {
+  const auto in_place = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, _mm256_set1_epi8(' '))));
+  return in_place ^ (static_cast<uint32_t>(kSpaceMask[i]) * 0x10001u);
+}
+
+HEX_AVX2 size_t CanonicalBlocksAvx2(const uint8_t* in, size_t blocks, uint8_t* out) {
+  size_t b = 0;
+  for (; b + 2 <= blocks; b += 2, in += 96, out += 32) {
+    const __m256i r0 = TwoBlocks(in), r1 = TwoBlocks(in + 16), r2 = TwoBlocks(in + 32);
+    uint32_t wrong = SpacesWrong(r0, 0) | SpacesWrong(r1, 1) | SpacesWrong(r2, 2);
+    const __m256i digits0 = _mm256_or_si256(_mm256_shuffle_epi8(r0, BothLanes(kLanes.pick[0][0])),
+                                            _mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[0][1])));
+    const __m256i digits1 = _mm256_or_si256(_mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[1][0])),
+                                            _mm256_shuffle_epi8(r2, BothLanes(kLanes.pick[1][1])));
+    __m256i ok0, ok1;
+    const __m256i values0 = DigitValues(digits0, ok0);
+    const __m256i values1 = DigitValues(digits1, ok1);
+    wrong |= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ok0, ok1)));
+    if (wrong != 0) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(PairUp(values0), PairUp(values1)));
+  }
+  return b + CanonicalBlocksSsse3(in, blocks - b, out);
+}
+
+HEX_AVX2_INLINE size_t AppendWithoutBlanks(__m256i x, uint32_t blanks, uint8_t* digits, size_t n) {
+  n = AppendWithoutBlanks(_mm256_castsi256_si128(x), blanks & 0xFFFF, digits, n);
+  return AppendWithoutBlanks(_mm256_extracti128_si256(x, 1), blanks >> 16, digits, n);
+}
+
+// CompactRunSsse3 with 32-byte blocks (then 16-byte ones).
+HEX_AVX2 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
+                                       size_t limit) {
+  const __m256i space = _mm256_set1_epi8(' ');
+  const __m256i stop_below = _mm256_set1_epi8(0x20);
+  size_t n = *count;
+  while (end - p >= 64 && n <= limit) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i stops = _mm256_or_si256(_mm256_cmpgt_epi8(stop_below, x0), _mm256_cmpgt_epi8(stop_below, x1));
+    if (_mm256_movemask_epi8(stops) != 0) break;
+    n = AppendWithoutBlanks(x0, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x0, space))), digits, n);
+    n = AppendWithoutBlanks(x1, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x1, space))), digits, n);
+    p += 64;
+  }
+  *count = n;
+  return CompactRunSsse3(p, end, digits, count, limit);
+}
+
+HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out) {
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32, out += 16) {
+    __m256i ok;
+    const __m256i values = DigitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i)), ok);
+    const __m256i pairs = PairUp(_mm256_and_si256(values, ok));
+    // Each lane packs its 8 bytes twice; the low quarter of each lane is kept.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  }
+  return i + PairDigitsSsse3(digits + i, count - i, out);
+}
+
 #endif  // HEX_TEXT_X86
 
 // ---- any other text ----------------------------------------------------------
 
 // The cleaned text, paired into bytes as it comes.
-template <bool kSimd>
+template <Simd kSimd>
 struct Pairer {
   static constexpr size_t kChunk = 512;
   explicit Pairer(uint8_t* out_) : out(out_) {}
@@ -277,10 +369,9 @@ struct Pairer {
   void Flush() {
     size_t i = 0;
 #ifdef HEX_TEXT_X86
-    if constexpr (kSimd) {
-      i = PairDigitsSsse3(digits, count, out);
-      out += i / 2;
-    }
+    if constexpr (kSimd == Simd::kAvx2) i = PairDigitsAvx2(digits, count, out);
+    if constexpr (kSimd == Simd::kSsse3) i = PairDigitsSsse3(digits, count, out);
+    out += i / 2;
 #endif
     uint8_t* to = out;  // a local: byte stores could alias the fields
     for (; i + 1 < count; i += 2) *to++ = static_cast<uint8_t>(NibbleOf(digits[i]) << 4 | NibbleOf(digits[i + 1]));
@@ -378,19 +469,9 @@ struct Cleaner {
 
 // With nothing held back, a run without CR and without bytes of 0x80 or more
 // is cleaned by dropping its spaces alone. Returns where the run ends: at a
-// byte below 0x20 or of 0x80 and more.
-template <bool kSimd>
-const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pairer) {
-#ifdef HEX_TEXT_X86
-  if constexpr (kSimd) {
-    constexpr size_t kLimit = Pairer<kSimd>::kChunk - 64;
-    for (;;) {
-      p = CompactRunSsse3(p, end, pairer.digits, &pairer.count, kLimit);
-      if (pairer.count <= kLimit) break;
-      pairer.Flush();
-    }
-  }
-#endif
+// byte below 0x20 or of 0x80 and more, or at `end`.
+template <Simd kSimd>
+const uint8_t* PlainRunScalar(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pairer) {
   // Locals: a byte store could otherwise alias the pairer's own fields.
   uint8_t* const digits = pairer.digits;
   size_t n = pairer.count;
@@ -409,23 +490,54 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
   return p;
 }
 
-template <bool kSimd>
-size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
-  size_t done = 0;
+// The vector code only takes over after 16 plain bytes, and canonical blocks
+// only after 16 canonical groups: where stops come close together it would
+// not pay for itself.
+constexpr size_t kScalarFirst = 16;
+
+template <Simd kSimd>
+const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pairer) {
 #ifdef HEX_TEXT_X86
-  if constexpr (kSimd) done = 16 * CanonicalBlocksSsse3(in, size / 48, out);
+  if constexpr (kSimd != Simd::kNone) {
+    const uint8_t* const first = static_cast<size_t>(end - p) > kScalarFirst ? p + kScalarFirst : end;
+    p = PlainRunScalar(p, first, pairer);
+    if (p != first || p == end) return p;
+    constexpr size_t kLimit = Pairer<kSimd>::kChunk - 64;
+    for (;;) {
+      p = kSimd == Simd::kAvx2 ? CompactRunAvx2(p, end, pairer.digits, &pairer.count, kLimit)
+                               : CompactRunSsse3(p, end, pairer.digits, &pairer.count, kLimit);
+      if (pairer.count <= kLimit) break;
+      pairer.Flush();
+    }
+  }
 #endif
+  return PlainRunScalar(p, end, pairer);
+}
+
+template <Simd kSimd>
+size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
+  size_t done = CanonicalScalar(in, size < 3 * kScalarFirst ? size : 3 * kScalarFirst, out, used);
+#ifdef HEX_TEXT_X86
+  if (done < kScalarFirst) return done;
+  in += *used;
+  size -= *used;
+  out += done;
+  size_t blocks = 0;
+  if constexpr (kSimd == Simd::kAvx2) blocks = CanonicalBlocksAvx2(in, size / 48, out);
+  if constexpr (kSimd == Simd::kSsse3) blocks = CanonicalBlocksSsse3(in, size / 48, out);
   size_t rest = 0;
-  const size_t more = CanonicalScalar(in + 3 * done, size - 3 * done, out + done, &rest);
-  *used = 3 * done + rest;
-  return done + more;
+  const size_t more = CanonicalScalar(in + 48 * blocks, size - 48 * blocks, out + 16 * blocks, &rest);
+  *used += 48 * blocks + rest;
+  done += 16 * blocks + more;
+#endif
+  return done;
 }
 
 // The whole decoder. Wherever nothing is held back and the cleaned text so
 // far is even, canonical groups are taken whole; from there runs without CR
 // and high bytes only lose their spaces; everything else goes through the
 // cleaning rule byte by byte.
-template <bool kSimd>
+template <Simd kSimd>
 size_t Decode(std::string_view text, uint8_t* out) {
   if (text.size() < 2) return 0;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
@@ -450,9 +562,10 @@ size_t Decode(std::string_view text, uint8_t* out) {
   return pairer.Even() ? static_cast<size_t>(pairer.out - out) : 0;
 }
 
-bool UseSsse3() {
-  static const bool use = hex_paths::HaveSsse3();
-  return use;
+// The best the processor offers, found once.
+Simd BestSimd() {
+  static const Simd best = hex_paths::HaveAvx2() ? Simd::kAvx2 : hex_paths::HaveSsse3() ? Simd::kSsse3 : Simd::kNone;
+  return best;
 }
 
 }  // namespace
@@ -467,15 +580,18 @@ bool HaveSsse3() {
 #endif
 }
 
-size_t DecodeScalar(std::string_view text, uint8_t* out) { return Decode<false>(text, out); }
-
-size_t DecodeSsse3(std::string_view text, uint8_t* out) {
+bool HaveAvx2() {
 #ifdef HEX_TEXT_X86
-  return Decode<true>(text, out);
+  const table_platform::ProcessorFeatures features = table_platform::ProbeProcessor();
+  return features.avx2 && features.ssse3;
 #else
-  return Decode<false>(text, out);
+  return false;
 #endif
 }
+
+size_t DecodeScalar(std::string_view text, uint8_t* out) { return Decode<Simd::kNone>(text, out); }
+size_t DecodeSsse3(std::string_view text, uint8_t* out) { return Decode<Simd::kSsse3>(text, out); }
+size_t DecodeAvx2(std::string_view text, uint8_t* out) { return Decode<Simd::kAvx2>(text, out); }
 
 void EncodeScalar(const uint8_t* data, size_t size, char* out) {
   if (size == 0) return;
@@ -500,7 +616,7 @@ void EncodeSsse3(const uint8_t* data, size_t size, char* out) {
 }  // namespace hex_paths
 
 void BytesToHexText(const uint8_t* data, size_t size, char* out) {
-  if (UseSsse3()) {
+  if (BestSimd() != Simd::kNone) {
     hex_paths::EncodeSsse3(data, size, out);
   } else {
     hex_paths::EncodeScalar(data, size, out);
@@ -519,7 +635,12 @@ GbkText BytesToHexText(const uint8_t* data, size_t size) {
 }
 
 size_t HexTextToBytes(std::string_view text, uint8_t* out) {
-  return UseSsse3() ? hex_paths::DecodeSsse3(text, out) : hex_paths::DecodeScalar(text, out);
+  switch (BestSimd()) {
+    case Simd::kAvx2: return hex_paths::DecodeAvx2(text, out);
+    case Simd::kSsse3: return hex_paths::DecodeSsse3(text, out);
+    case Simd::kNone: break;
+  }
+  return hex_paths::DecodeScalar(text, out);
 }
 
 void HexTextToBytes(std::string_view text, ByteBuffer& out) {

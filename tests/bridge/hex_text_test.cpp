@@ -72,6 +72,11 @@ void ExpectAllDecodersAgree(const std::string& text, const ByteBuffer& expected)
         << "ssse3 " << testing::PrintToString(text);
     ASSERT_EQ(out[bound], 0xEE);
   }
+  if (hex_paths::HaveAvx2()) {
+    ASSERT_EQ(ByteBuffer(out.begin(), out.begin() + hex_paths::DecodeAvx2(text, out.data())), expected)
+        << "avx2 " << testing::PrintToString(text);
+    ASSERT_EQ(out[bound], 0xEE);
+  }
 }
 
 TEST(HexText, EncodesCanonicalForm) {

@@ -19,9 +19,8 @@
 #include "bridge/host_api.h"
 #include "bridge/host_call.h"
 #include "bridge/host_call_thunk.h"
+#include "bridge/host_connection.h"
 #include "bridge/packet_writer.h"
-#include "plugin/identity.h"
-#include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 
 namespace {
@@ -269,30 +268,25 @@ void PushFigures(HMODULE dll) {
 
 // ---- host calls ------------------------------------------------------------------
 
-// The host's side: one function, 好友_删除, that answers "01", and the table
-// callback that hands its address over.
+// The host's side: one function, 好友_删除, that answers "01".
 const char* __stdcall HostDeleteFriend(const char*, const char*) { return "01"; }
 
-GbkText g_host_table;
-const char* __cdecl HostTable() { return g_host_table.c_str(); }
-
 void HostCallFigures(HMODULE dll) {
-  StartUp();
+  std::shared_ptr<const HostConnection> connection;
   {
     HashTable table;
     table.Init(table_kind::kText, table_kind::kInt32);
     table.Set("好友_删除", static_cast<int32_t>(reinterpret_cast<uintptr_t>(&HostDeleteFriend)));
-    g_host_table = BytesToHexText(table.Serialize().value_or(ByteBuffer()));
+    connection = MakeHostConnection(table.Serialize().value_or(ByteBuffer()), "9a919815c45a4491658d68325edff595");
   }
-  BuildIdentity(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&HostTable)));
-  const uint32_t entry = HostFunctionAddress("好友_删除");
+  const uint32_t entry = connection ? HostFunctionAddress(*connection, "好友_删除") : 0;
   if (entry == 0) {
     std::printf("host call: the table did not load\n");
     return;
   }
-  HostApi api;
+  HostApi api(connection);
   const char* const packet_text = "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02";
-  const uint32_t args[2] = {reinterpret_cast<uint32_t>(Plugin().signature.c_str()),
+  const uint32_t args[2] = {reinterpret_cast<uint32_t>(connection->signature.c_str()),
                             reinterpret_cast<uint32_t>(packet_text)};
   volatile bool deleted = false;
   const Timing t = Compare(20000, [&] { deleted = api.DeleteFriend(1, 2); },

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "base/gbk_text.h"
+#include "base/hex_digits.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 
@@ -21,7 +24,11 @@ namespace {
 // The vector instructions a decoder instance may use.
 enum class Simd { kNone, kSsse3, kAvx2 };
 
-constexpr char kDigits[] = "0123456789ABCDEF";
+// The cleaning rule's two-byte characters (kHexCleaningRule): every byte of
+// 0x80 or more takes the byte after it along, whatever it is. The vector code
+// finds such bytes by their top bit.
+static_assert(kHexCleaningRule.first_lead == 0x80 && kHexCleaningRule.last_lead == 0xFF &&
+              kHexCleaningRule.any_trail);
 
 // The value of every byte as a hex digit; kNotDigit for anything else, whose
 // low four bits (0) are what a non-digit counts as once the text is cleaned.
@@ -45,7 +52,9 @@ struct Group {
 };
 constexpr std::array<Group, 256> MakeGroups() {
   std::array<Group, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = Group{{kDigits[b >> 4], kDigits[b & 0x0F], ' ', 0}};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = Group{{UpperHexDigit(static_cast<uint8_t>(b >> 4)), UpperHexDigit(static_cast<uint8_t>(b)), ' ', 0}};
+  }
   return table;
 }
 constexpr std::array<Group, 256> kGroups = MakeGroups();
@@ -112,8 +121,6 @@ constexpr GroupLanes kLanes = MakeGroupLanes();
 // The space lanes of the three registers of a block of 16 groups.
 constexpr int kSpaceMask[3] = {0x4924, 0x2492, 0x9249};
 
-alignas(16) constexpr char kLowerDigits[17] = "0123456789abcdef";
-
 // For every 8-bit mask of blanks, the lanes of the other bytes in order (then
 // 0x80), for the lower and for the upper 8 lanes of a register, and their count.
 struct CompactTables {
@@ -148,7 +155,7 @@ HEX_SSSE3_INLINE __m128i DigitValues(__m128i c, __m128i& ok) {
   const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
   const __m128i value =
       _mm_min_epu8(_mm_sub_epi8(c, _mm_set1_epi8('0')), _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10)));
-  ok = _mm_cmpeq_epi8(_mm_shuffle_epi8(Load(kLowerDigits), value), lower);
+  ok = _mm_cmpeq_epi8(_mm_shuffle_epi8(Load(kLowerHexDigits), value), lower);
   return value;
 }
 
@@ -249,7 +256,7 @@ HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* o
 // Encodes 16 bytes to 48 characters per block (the last is the space after
 // the block's last byte, so a block never holds the buffer's last byte).
 HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) {
-  const __m128i digits = Load(kDigits);
+  const __m128i digits = Load(kUpperHexDigits);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   for (size_t b = 0; b < blocks; ++b, data += 16, out += 48) {
     const __m128i x = Load(data);
@@ -275,7 +282,7 @@ HEX_AVX2_INLINE __m256i DigitValues(__m256i c, __m256i& ok) {
   const __m256i lower = _mm256_or_si256(c, _mm256_set1_epi8(0x20));
   const __m256i value =
       _mm256_min_epu8(_mm256_sub_epi8(c, _mm256_set1_epi8('0')), _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10)));
-  ok = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(BothLanes(kLowerDigits), value), lower);
+  ok = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(BothLanes(kLowerHexDigits), value), lower);
   return value;
 }
 
@@ -420,7 +427,7 @@ struct Cleaner {
       if (lead == 0xA1 && c == 0xA1) return;
       Pairs<R>(lead, out);
       Pairs<R>(c, out);
-    } else if (c >= 0x80) {
+    } else if (IsGbkLeadByte(c, kHexCleaningRule)) {
       r.lead = c;
     } else if (c != ' ') {
       Pairs<R>(c, out);
@@ -477,7 +484,7 @@ const uint8_t* PlainRunScalar(const uint8_t* p, const uint8_t* end, Pairer<kSimd
   size_t n = pairer.count;
   for (; p < end; ++p) {
     const uint8_t c = *p;
-    if (c < 0x20 || c >= 0x80) break;  // as Stops: the rule takes them one by one
+    if (c < 0x20 || IsGbkLeadByte(c, kHexCleaningRule)) break;  // as Stops: the rule takes them one by one
     digits[n] = c;
     n += c != ' ';  // no branch on the blanks, which come at random
     if (n == Pairer<kSimd>::kChunk) {
@@ -597,8 +604,8 @@ void EncodeScalar(const uint8_t* data, size_t size, char* out) {
   if (size == 0) return;
   for (size_t i = 0; i + 1 < size; ++i) std::memcpy(out + 3 * i, kGroups[data[i]].c, 4);
   const uint8_t last = data[size - 1];
-  out[3 * (size - 1)] = kDigits[last >> 4];
-  out[3 * (size - 1) + 1] = kDigits[last & 0x0F];
+  out[3 * (size - 1)] = UpperHexDigit(last >> 4);
+  out[3 * (size - 1) + 1] = UpperHexDigit(last);
 }
 
 void EncodeSsse3(const uint8_t* data, size_t size, char* out) {

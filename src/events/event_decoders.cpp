@@ -10,9 +10,9 @@ void LoadEventPacket(std::string_view hex, PacketReader& reader) { reader.LoadHe
 
 }  // namespace
 
-FriendMessageEvent DecodeFriendMessage(std::string_view hex) {
+FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   FriendMessageEvent e;
   e.long1 = r.ReadI64();
   e.short1 = r.ReadI16();
@@ -26,9 +26,9 @@ FriendMessageEvent DecodeFriendMessage(std::string_view hex) {
   return e;
 }
 
-GroupMessageEvent DecodeGroupMessage(std::string_view hex) {
+GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   GroupMessageEvent e;
   e.long1 = r.ReadI64();
   e.short1 = r.ReadI16();
@@ -47,9 +47,9 @@ GroupMessageEvent DecodeGroupMessage(std::string_view hex) {
   return e;
 }
 
-TempMessageEvent DecodeTempMessage(std::string_view hex) {
+TempMessageEvent DecodeTempMessage(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   TempMessageEvent e;
   e.long1 = r.ReadI64();
   e.inner.kind = r.ReadI32();
@@ -64,9 +64,9 @@ TempMessageEvent DecodeTempMessage(std::string_view hex) {
   return e;
 }
 
-GroupEvent DecodeGroupEvent(std::string_view hex) {
+GroupEvent DecodeGroupEvent(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   GroupEvent e;
   e.long1 = r.ReadI64();
   e.eventType = r.ReadI16();
@@ -82,9 +82,9 @@ GroupEvent DecodeGroupEvent(std::string_view hex) {
   return e;
 }
 
-FriendEvent DecodeFriendEvent(std::string_view hex) {
+FriendEvent DecodeFriendEvent(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   FriendEvent e;
   e.long1 = r.ReadI64();
   e.eventType = r.ReadI16();
@@ -100,12 +100,19 @@ FriendEvent DecodeFriendEvent(std::string_view hex) {
   return e;
 }
 
-SelfEvent DecodeSelfEvent(std::string_view hex) {
+SelfEvent DecodeSelfEvent(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   SelfEvent e;
   e.long1 = r.ReadI64();
   e.eventType = r.ReadI16();
   e.text1 = r.ReadText32();
   return e;
 }
+
+FriendMessageEvent DecodeFriendMessage(const GbkText& hex) { return DecodeFriendMessage(hex.data(), hex.size()); }
+GroupMessageEvent DecodeGroupMessage(const GbkText& hex) { return DecodeGroupMessage(hex.data(), hex.size()); }
+TempMessageEvent DecodeTempMessage(const GbkText& hex) { return DecodeTempMessage(hex.data(), hex.size()); }
+GroupEvent DecodeGroupEvent(const GbkText& hex) { return DecodeGroupEvent(hex.data(), hex.size()); }
+FriendEvent DecodeFriendEvent(const GbkText& hex) { return DecodeFriendEvent(hex.data(), hex.size()); }
+SelfEvent DecodeSelfEvent(const GbkText& hex) { return DecodeSelfEvent(hex.data(), hex.size()); }

@@ -10,14 +10,23 @@
 // bytes directly: a push with short texts allocates nothing.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
 
 #include "base/bytes.h"
 #include "events/event_records.h"
 
-FriendMessageEvent DecodeFriendMessage(std::string_view hex);
-GroupMessageEvent DecodeGroupMessage(std::string_view hex);
-TempMessageEvent DecodeTempMessage(std::string_view hex);
-GroupEvent DecodeGroupEvent(std::string_view hex);
-FriendEvent DecodeFriendEvent(std::string_view hex);
-SelfEvent DecodeSelfEvent(std::string_view hex);
+FriendMessageEvent DecodeFriendMessage(const GbkText& hex);
+GroupMessageEvent DecodeGroupMessage(const GbkText& hex);
+TempMessageEvent DecodeTempMessage(const GbkText& hex);
+GroupEvent DecodeGroupEvent(const GbkText& hex);
+FriendEvent DecodeFriendEvent(const GbkText& hex);
+SelfEvent DecodeSelfEvent(const GbkText& hex);
+
+// The same on text where it lies (the size bytes at hex; the host's own text,
+// for the push entries): nothing is copied first.
+FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size);
+GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size);
+TempMessageEvent DecodeTempMessage(const char* hex, size_t size);
+GroupEvent DecodeGroupEvent(const char* hex, size_t size);
+FriendEvent DecodeFriendEvent(const char* hex, size_t size);
+SelfEvent DecodeSelfEvent(const char* hex, size_t size);

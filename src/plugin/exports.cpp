@@ -11,6 +11,7 @@
 #include "plugin/plugin_state.h"
 #include "plugin/worker_control.h"
 #include "relogin/settings_window.h"
+#include "table/hash_support.h"
 #include "table/hash_table.h"
 
 namespace {
@@ -34,8 +35,11 @@ void CopyOnly(void (*handler)(std::string_view), const char* hex) {
 extern "C" {
 
 const char* __stdcall Init_Vora(uint32_t host_table_callback) {
-  GbkText text = BuildIdentity(host_table_callback);
-  LastIdentityText() = std::move(text);  // the previous text is released here
+  try {
+    LastIdentityText() = BuildIdentity(host_table_callback);  // the previous text is released here
+  } catch (...) {
+    // No memory for the new text: the host gets the one it had, still valid.
+  }
   return LastIdentityText().c_str();
 }
 
@@ -61,6 +65,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(instance);
       RecordModuleFolder(instance);
+      // The table's processor forms (its text scan serves the pushes too) are
+      // chosen here, while no host thread can call in yet.
+      InitHashSupport();
       StartUp();
       break;
     case DLL_PROCESS_DETACH:

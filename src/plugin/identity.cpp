@@ -1,7 +1,11 @@
 #include "plugin/identity.h"
 
+#include <utility>
+
 #include "bridge/hex_text.h"
+#include "bridge/host_api.h"
 #include "bridge/host_call_thunk.h"
+#include "bridge/host_connection.h"
 #include "plugin/md5.h"
 #include "win/module_folder.h"
 #include "plugin/plugin_state.h"
@@ -42,5 +46,9 @@ void FetchHostFunctionTable(uint32_t callback_address) {
   const GbkText text =
       callback_address ? CopyHostText(reinterpret_cast<const char*>(CallHostEntry(callback_address, nullptr, 0)))
                        : GbkText();
-  HostFunctionTable().Load(HexTextToBytes(text));
+  // Built whole before the worker can see it; calls running on the connection
+  // it replaces finish on that one.
+  if (auto connection = MakeHostConnection(HexTextToBytes(text), Plugin().signature)) {
+    Host().Connect(std::move(connection));
+  }
 }

@@ -9,6 +9,9 @@
 // `callback_address` and returns the hex text of the serialised identity table.
 GbkText BuildIdentity(uint32_t callback_address);
 
-// Calls the host's table callback (a null address is not called) and loads the
-// text it returns into HostFunctionTable.
+// Calls the host's table callback (a null address is not called) and connects
+// the HostApi object to the table in the text it returns, with the signature
+// in PluginInfo. A text the table refuses before reading any of it keeps the
+// connection there was: a later handshake with a broken table keeps the
+// functions of the earlier one.
 void FetchHostFunctionTable(uint32_t callback_address);

@@ -4,8 +4,10 @@
 
 #include <mutex>
 
+#include "plugin/plugin_state.h"
 #include "relogin/relogin_worker.h"
 #include "win/stop_signal.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -13,29 +15,27 @@ namespace {
 constexpr DWORD kStopGraceMs = 400;
 
 std::mutex g_mutex;  // the host may call enable and disable from several threads
-HANDLE g_thread = nullptr;
-HANDLE g_stop = nullptr;
+UniqueThread g_thread;
+UniqueEvent g_stop;  // closed only after the thread has ended
 
 DWORD WINAPI WorkerMain(void* stop_event) {
-  SetThreadStopEvent(stop_event);
-  RunReloginWorker();
+  SetThreadStopEvent(static_cast<HANDLE>(stop_event));
+  RunReloginWorker(Host());
   SetThreadStopEvent(nullptr);
   return kWorkerExitCode;
 }
 
-bool Running(HANDLE thread) { return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT; }
+bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT; }
 
 void StopLocked() {
   if (!g_thread) return;
-  SetEvent(g_stop);
-  if (WaitForSingleObject(g_thread, kStopGraceMs) != WAIT_OBJECT_0) {
-    TerminateThread(g_thread, kWorkerExitCode);
-    WaitForSingleObject(g_thread, INFINITE);
+  SetEvent(g_stop.Get());
+  if (WaitForSingleObject(g_thread.Get(), kStopGraceMs) != WAIT_OBJECT_0) {
+    TerminateThread(g_thread.Get(), kWorkerExitCode);
+    WaitForSingleObject(g_thread.Get(), INFINITE);
   }
-  CloseHandle(g_thread);
-  CloseHandle(g_stop);
-  g_thread = nullptr;
-  g_stop = nullptr;
+  g_thread.Reset();
+  g_stop.Reset();
 }
 
 }  // namespace
@@ -44,12 +44,9 @@ void StartWorker() {
   std::lock_guard lock(g_mutex);
   if (Running(g_thread)) return;
   StopLocked();  // a worker that ended by itself: release its handles
-  g_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  g_thread = CreateThread(nullptr, 0, WorkerMain, g_stop, 0, nullptr);
-  if (!g_thread) {
-    CloseHandle(g_stop);
-    g_stop = nullptr;
-  }
+  g_stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  g_thread.Reset(CreateThread(nullptr, 0, WorkerMain, g_stop.Get(), 0, nullptr));
+  if (!g_thread) g_stop.Reset();
 }
 
 void StopWorker() {
@@ -57,7 +54,7 @@ void StopWorker() {
   StopLocked();
 }
 
-void* WorkerThreadHandle() {
+HANDLE WorkerThreadHandle() {
   std::lock_guard lock(g_mutex);
-  return g_thread;
+  return g_thread.Get();
 }

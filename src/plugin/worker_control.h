@@ -8,14 +8,16 @@
 // thread's exit code is 0xFFFFFFFF.
 #pragma once
 
+#include <windows.h>
+
 // Starts the worker unless one is already running (the running one is kept).
 void StartWorker();
 
 // Returns only when no worker of this plug-in runs. Without a worker, nothing.
 void StopWorker();
 
-// The running worker's thread handle, or null.
-void* WorkerThreadHandle();
+// The running worker's thread handle, or null; it stays owned here.
+HANDLE WorkerThreadHandle();
 
 // The exit code of every worker thread.
 constexpr unsigned long kWorkerExitCode = 0xFFFFFFFFul;

@@ -4,10 +4,12 @@
 // closing it ends the call.
 #pragma once
 
+#include <windows.h>
+
 // Shows the window on the calling thread; returns when the user closes it.
 void ShowSettingsWindow();
 
 // The handlers of the form's events, run on the window's thread.
-void OnSettingsWindowCreated(void* window);  // fills both boxes from the file
-void OnStartDelayChanged(void* window);      // 编辑框1 -> "启动延迟"
-void OnIntervalChanged(void* window);        // 编辑框2 -> "每次延迟"
+void OnSettingsWindowCreated(HWND window);  // fills both boxes from the file
+void OnStartDelayChanged(HWND window);      // 编辑框1 -> "启动延迟"
+void OnIntervalChanged(HWND window);        // 编辑框2 -> "每次延迟"

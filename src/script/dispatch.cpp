@@ -78,7 +78,7 @@ ComPtr<IDispatch> DispatchOf(const Variant& value) {
 GbkText TextOf(const Variant& value) {
   const VARIANT& v = value.Get();
   if (v.vt != VT_BSTR || !v.bstrVal) return {};
-  return WideToAnsi({v.bstrVal, SysStringLen(v.bstrVal)});
+  return WideToGbk({v.bstrVal, SysStringLen(v.bstrVal)});
 }
 
 bool NumberOf(const Variant& value, double& number) {

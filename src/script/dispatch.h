@@ -29,7 +29,7 @@ HRESULT CallMethod(IDispatch* object, const wchar_t* name, std::initializer_list
 // The object a VT_DISPATCH value holds, as a new reference; empty otherwise.
 ComPtr<IDispatch> DispatchOf(const Variant& value);
 
-// A text value through the ANSI code page; anything that is not a text gives
+// A text value through code page 936; anything that is not a text gives
 // the empty text.
 GbkText TextOf(const Variant& value);
 // A numeric or logical value as a double (true is -1); false for any other kind.

@@ -47,8 +47,8 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
   // matching line breaks.
   PutProperty(re, L"Singleline", Variant::Bool(true));
   PutProperty(re, L"Global", Variant::Bool(global));
-  PutProperty(re, L"Pattern", Variant::Text(AnsiToWide(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
-  subject_ = Variant::Text(AnsiToWide(subject));
+  PutProperty(re, L"Pattern", Variant::Text(GbkToWide(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
+  subject_ = Variant::Text(GbkToWide(subject));
   Variant result;
   if (SUCCEEDED(CallMethod(re, L"Execute", {&subject_}, &result))) matches_ = DispatchOf(result);
   return static_cast<bool>(matches_);
@@ -61,7 +61,7 @@ GbkText RegexObject::GetPattern() const {
 }
 
 GbkText RegexObject::Replace(const GbkText& replacement) const {
-  const Variant with = Variant::Text(AnsiToWide(replacement));
+  const Variant with = Variant::Text(GbkToWide(replacement));
   Variant result;
   if (!expression_ || FAILED(CallMethod(expression_.Get(), L"Replace", {&subject_, &with}, &result))) return {};
   return TextOf(result);

@@ -2,8 +2,8 @@
 // questions about the matches. The matching is done by the COM class
 // "VBScript.RegExp" (JavaScript-style patterns).
 //
-// Match and group numbers are 1-based. Texts cross to the class through the
-// ANSI code page (GBK in the host). Failures give empty results: false, 0, the
+// Match and group numbers are 1-based. Texts cross to the class through code
+// page 936 (win/wide_text.h). Failures give empty results: false, 0, the
 // empty text; an object whose Create failed answers 0 and the empty text.
 //
 // Byte positions: the class counts positions in UTF-16 code units. When a

@@ -89,7 +89,7 @@ void ScriptJson::Init() {
   // The plug-in never shows anything: no message box from a script, and no
   // "script is taking too long" prompt on the host's machine.
   PutProperty(engine_.Get(), L"AllowUI", Variant::Bool(false));
-  AddCode(AnsiToWide(kHelperScript));
+  AddCode(GbkToWide(kHelperScript));
   Variant ignored;
   Eval(L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')",
        ignored);
@@ -272,7 +272,7 @@ int32_t ScriptJson::GetAllValues(std::vector<GbkText>& values, const GbkText& pa
   Variant ignored;
   Eval(L"var str_all = new Array()", ignored);
   Eval(L"get__nodeValue(" + p->statement + (recursive ? L", true)" : L", false)"), ignored);
-  const std::wstring separator = AnsiToWide(kAllValuesSeparator);
+  const std::wstring separator = GbkToWide(kAllValuesSeparator);
   values = SplitGbk(EvalText(L"str_all.join('" + separator + L"')"), kAllValuesSeparator);
   return static_cast<int32_t>(values.size());
 }
@@ -285,7 +285,7 @@ int32_t ScriptJson::GetAllValues(const GbkText& path, bool recursive) const {
 // ---- paths ------------------------------------------------------------------
 
 std::optional<ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& path) const {
-  const std::wstring wide = AnsiToWide(path);
+  const std::wstring wide = GbkToWide(path);
   std::wstring chain;
   if (!path.empty()) {
     auto checked = ChainForStatement(wide);
@@ -314,7 +314,7 @@ std::optional<ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& path) con
 
 // ---- the engine -------------------------------------------------------------
 
-std::wstring ScriptJson::Root() const { return AnsiToWide(root_name_); }
+std::wstring ScriptJson::Root() const { return GbkToWide(root_name_); }
 
 bool ScriptJson::Eval(const std::wstring& statement, Variant& value) const {
   if (!engine_) return false;
@@ -369,7 +369,7 @@ bool ScriptJson::HandOver(const GbkText& text) const {
   Variant globals;
   if (FAILED(GetProperty(engine_.Get(), L"CodeObject", globals))) return false;
   const ComPtr<IDispatch> scope = DispatchOf(globals);
-  return scope && SUCCEEDED(PutProperty(scope.Get(), kHandedText, Variant::Text(AnsiToWide(text))));
+  return scope && SUCCEEDED(PutProperty(scope.Get(), kHandedText, Variant::Text(GbkToWide(text))));
 }
 
 void ScriptJson::ClearHandOver() const {

@@ -20,7 +20,7 @@
 // operation that hands out a text (all but GetAllValues) turns the marker back
 // into a backslash, so such a backslash leaves the JSON writer bare.
 //
-// Texts cross to the engine through the ANSI code page (GBK in the host).
+// Texts cross to the engine through code page 936 (win/wide_text.h).
 //
 // Threads and COM: an object belongs to the thread that created it. Each
 // object (copies included) initialises COM for that thread once and

@@ -1,7 +1,5 @@
 #include "win/module_folder.h"
 
-#include <windows.h>
-
 #include "base/gbk_text.h"
 
 namespace {
@@ -17,18 +15,20 @@ GbkText FolderOf(HMODULE module) {
 
 }  // namespace
 
-void RecordModuleFolder(void* module) {
-  g_folder = FolderOf(static_cast<HMODULE>(module));
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+void RecordModuleFolder(HMODULE module) {
+  g_folder = FolderOf(module);
   g_recorded = true;
 }
 
 const GbkText& ModuleFolder() {
-  if (!g_recorded) {
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&RecordModuleFolder), &self);
-    RecordModuleFolder(self);
-  }
+  if (!g_recorded) RecordModuleFolder(ThisModule());
   return g_folder;
 }
 

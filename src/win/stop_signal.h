@@ -4,12 +4,15 @@
 // instead of being killed wherever it happens to be.
 #pragma once
 
-// Registers `event` (a manual-reset event HANDLE) as the calling thread's stop
-// event; null removes it.
-void SetThreadStopEvent(void* event);
+#include <windows.h>
+
+// Registers `event` (a manual-reset event) as the calling thread's stop event;
+// null removes it. The caller keeps owning the event and keeps it open for as
+// long as it is registered.
+void SetThreadStopEvent(HANDLE event);
 
 // The calling thread's stop event, or null for a thread that has none.
-void* ThreadStopEvent();
+HANDLE ThreadStopEvent();
 
 // True once the calling thread's stop event is set.
 bool StopRequested();

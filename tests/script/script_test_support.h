@@ -9,6 +9,7 @@
 
 #include "script/dispatch.h"
 #include "script/script_json.h"
+#include "win/unique_handle.h"
 #include "win/variant.h"
 #include "win/wide_text.h"
 
@@ -18,7 +19,7 @@ namespace test {
 // or false), or "<failed>".
 inline GbkText EvalInEngine(const ScriptJson& json, const GbkText& statement) {
   const ComPtr<IDispatch> engine = json.GetEngine();
-  const Variant source = Variant::Text(AnsiToWide(statement));
+  const Variant source = Variant::Text(GbkToWide(statement));
   Variant result;
   if (!engine || FAILED(CallMethod(engine.Get(), L"Eval", {&source}, &result))) return "<failed>";
   if (result.Type() == VT_BOOL) return result.Get().boolVal ? "true" : "false";
@@ -35,9 +36,9 @@ inline void RunOnNewThread(const std::function<void()>& body) {
       return 0;
     }
   };
-  HANDLE thread = CreateThread(nullptr, 0, Call::Run, const_cast<std::function<void()>*>(&body), 0, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  const UniqueThread thread(
+      CreateThread(nullptr, 0, Call::Run, const_cast<std::function<void()>*>(&body), 0, nullptr));
+  WaitForSingleObject(thread.Get(), INFINITE);
 }
 
 // True when COM was not initialised on the calling thread before this call

@@ -1,7 +1,8 @@
 // Helpers shared by the test programs (header only): where Nerevo.dll and
 // hostsim.exe are, temporary folders and their files, runs of hostsim.exe,
-// and a probe of the process that works under Wine (committed private memory
-// from VirtualQuery; thread counts are in win/process_threads.h).
+// a probe of the process that works under Wine (committed private memory
+// from VirtualQuery; thread counts are in win/process_threads.h), and patches
+// of a module's import slots.
 #pragma once
 
 #include <windows.h>
@@ -144,6 +145,51 @@ inline uint64_t CommittedPrivateBytes() {
     address = next;
   }
   return total;
+}
+
+// Points every import slot of `module` that holds the function `target` at
+// `replacement` while the object lives. Used to count or refuse the heap
+// calls a module makes (HeapAlloc and the like, as the module's import table
+// names them).
+class ImportPatch {
+ public:
+  ImportPatch(HMODULE module, const void* target, const void* replacement) {
+    const auto* base = reinterpret_cast<const uint8_t*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (dir.VirtualAddress == 0) return;
+    for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+      for (auto slot = reinterpret_cast<uintptr_t*>(const_cast<uint8_t*>(base) + d->FirstThunk); *slot; ++slot) {
+        if (*slot == reinterpret_cast<uintptr_t>(target)) slots_.push_back(slot);
+      }
+    }
+    for (uintptr_t* slot : slots_) Write(slot, reinterpret_cast<uintptr_t>(replacement));
+    target_ = reinterpret_cast<uintptr_t>(target);
+  }
+  ~ImportPatch() {
+    for (uintptr_t* slot : slots_) Write(slot, target_);
+  }
+  ImportPatch(const ImportPatch&) = delete;
+  ImportPatch& operator=(const ImportPatch&) = delete;
+
+  size_t slots() const { return slots_.size(); }
+
+ private:
+  static void Write(uintptr_t* slot, uintptr_t value) {
+    DWORD old = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old);
+    *slot = value;
+    VirtualProtect(slot, sizeof *slot, old, &old);
+  }
+
+  std::vector<uintptr_t*> slots_;
+  uintptr_t target_ = 0;
+};
+
+// The address a module's import of kernel32's `name` resolves to.
+inline const void* Kernel32Function(const char* name) {
+  return reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
 }
 
 // Bytes from a list of byte values, for readable expected packets.

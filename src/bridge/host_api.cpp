@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "bridge/hex_text.h"
 #include "bridge/host_call.h"
 #include "bridge/host_catalogue.h"
 #include "bridge/host_connection.h"
@@ -85,6 +84,9 @@ void Append(PacketWriter& writer, Item item, const Arg& arg) {
     case Item::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
     case Item::kCollection: {
       const auto& entries = *static_cast<const std::vector<CollectionEntry>*>(arg.ref);
+      // The whole item or none of it: a count must never promise entries
+      // that a failed growth left out.
+      if (!writer.EnsureRoom(4 + 12 * static_cast<int64_t>(entries.size()))) break;
       writer.WriteI32(static_cast<int32_t>(entries.size()));
       for (const CollectionEntry& e : entries) {
         writer.WriteI64(e.id);
@@ -108,9 +110,9 @@ GbkText Exchange(const SharedConnection& host, const HostFunction& function, con
   PacketWriter writer;
   writer.Reset();
   for (int i = 0; i < function.items.count; ++i) Append(writer, function.items.item[i], args[i]);
-  const ByteBuffer packet = writer.GetPacket();
-  return function.form == Form::kByAddress ? InvokeHostByAddress(*host, function.name, packet)
-                                           : InvokeHost(*host, function.name, packet);
+  const auto size = static_cast<size_t>(writer.Length());
+  return function.form == Form::kByAddress ? InvokeHostByAddress(*host, function.name, writer.Data(), size)
+                                           : InvokeHost(*host, function.name, writer.Data(), size);
 }
 
 template <int Slot, typename... Args>
@@ -125,10 +127,7 @@ GbkText Exchange(const SharedConnection& host, const Args&... args) {
 // A fresh reader over the decoded reply.
 struct ReplyReader {
   PacketReader reader;
-  explicit ReplyReader(const GbkText& reply) {
-    const ByteBuffer bytes = HexTextToBytes(reply);
-    reader.Load(bytes);
-  }
+  explicit ReplyReader(const GbkText& reply) { reader.LoadHex(reply); }
 };
 
 void ReadEntry(PacketReader& r, Record, FriendEntry& e) {
@@ -166,7 +165,7 @@ void ReadEntry(PacketReader& r, Record, FeedEntry& e) {
   e.number1 = r.ReadI32();
   e.text2 = r.ReadText32();
   const int32_t n = r.ReadI32();
-  e.text3 = n != 0 ? PacketText(r.ReadBytes(n)) : GbkText("Unknown");
+  e.text3 = n != 0 ? r.ReadText(n) : GbkText("Unknown");
 }
 
 void ReadEntry(PacketReader& r, Record, int64_t& id) { id = r.ReadI64(); }
@@ -190,11 +189,7 @@ template <typename Entry>
 int32_t ReadList(const GbkText& reply, Record layout, std::vector<Entry>& out) {
   ReplyReader reply_reader(reply);
   PacketReader& r = reply_reader.reader;
-  int32_t count = r.ReadI32();
-  if (count < 0) count = 0;
-  const int64_t remaining = r.Remaining() > 0 ? r.Remaining() : 0;
-  const int64_t backed = remaining / SmallestEntry(layout) + 1;
-  if (count > backed) count = static_cast<int32_t>(backed);
+  const int32_t count = r.BoundedCount(r.ReadI32(), SmallestEntry(layout));
   for (int32_t i = 0; i < count; ++i) {
     Entry entry{};
     ReadEntry(r, layout, entry);
@@ -257,9 +252,9 @@ auto Run(const SharedConnection& host, const Args&... args) {
     } else if constexpr (f.reply == Reply::kInt64) {
       return Exactly{static_cast<int64_t>(r.ReadI64())};
     } else if constexpr (f.reply == Reply::kText) {
-      return Exactly{PacketText(r.ReadRest())};
+      return Exactly{r.ReadTextTail()};
     } else if constexpr (f.reply == Reply::kUpload) {
-      return Exactly{r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText()};
+      return Exactly{r.ReadU8() != 0 ? r.ReadTextTail() : GbkText()};
     } else {
       static_assert(Slot < 0, "this reply kind fills an output: use RunInto");
     }

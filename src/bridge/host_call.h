@@ -13,13 +13,16 @@
 // alive for the length of the call (the host reads the signature in place).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/bytes.h"
 #include "bridge/host_connection.h"
 
-GbkText InvokeHost(const HostConnection& host, const GbkText& name, const ByteBuffer& packet);
-GbkText InvokeHostByAddress(const HostConnection& host, const GbkText& name, const ByteBuffer& packet);
+// The packet is `size` bytes at `packet`, read only during the call.
+GbkText InvokeHost(const HostConnection& host, const char* name, const uint8_t* packet, size_t size);
+GbkText InvokeHostByAddress(const HostConnection& host, const char* name, const uint8_t* packet, size_t size);
 
-// The entry address of a callable host function, or 0.
-uint32_t HostFunctionAddress(const HostConnection& host, const GbkText& name);
+// The entry address of a callable host function, or 0. The name is a text
+// (a C text or a GbkText).
+uint32_t HostFunctionAddress(const HostConnection& host, const TableKey& name);

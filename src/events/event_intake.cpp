@@ -45,17 +45,17 @@ void DispatchTempMessage(const TempMessageEvent& event) {
 
 // Each record lives only for its handler and is released on return.
 
-void HandleFriendEventPush(const GbkText& hex) { DispatchFriendEvent(DecodeFriendEvent(hex)); }
+void HandleFriendEventPush(std::string_view hex) { DispatchFriendEvent(DecodeFriendEvent(hex.data(), hex.size())); }
 
-void HandleFriendMessagePush(const GbkText& hex) { (void)DecodeFriendMessage(hex); }
+void HandleFriendMessagePush(std::string_view hex) { (void)DecodeFriendMessage(hex.data(), hex.size()); }
 
-void HandleTempMessagePush(const GbkText& hex) { DispatchTempMessage(DecodeTempMessage(hex)); }
+void HandleTempMessagePush(std::string_view hex) { DispatchTempMessage(DecodeTempMessage(hex.data(), hex.size())); }
 
 // Channel messages are not decoded.
-void HandleChannelMessagePush(const GbkText&) {}
+void HandleChannelMessagePush(std::string_view) {}
 
-void HandleGroupEventPush(const GbkText& hex) { DispatchGroupEvent(DecodeGroupEvent(hex)); }
+void HandleGroupEventPush(std::string_view hex) { DispatchGroupEvent(DecodeGroupEvent(hex.data(), hex.size())); }
 
-void HandleGroupMessagePush(const GbkText& hex) { (void)DecodeGroupMessage(hex); }
+void HandleGroupMessagePush(std::string_view hex) { (void)DecodeGroupMessage(hex.data(), hex.size()); }
 
-void HandleSelfEventPush(const GbkText& hex) { DispatchSelfEvent(DecodeSelfEvent(hex)); }
+void HandleSelfEventPush(std::string_view hex) { DispatchSelfEvent(DecodeSelfEvent(hex.data(), hex.size())); }

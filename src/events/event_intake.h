@@ -2,12 +2,12 @@
 // record on the calling host thread and releases it.
 #pragma once
 
-#include "base/bytes.h"
+#include <string_view>
 
-void HandleFriendEventPush(const GbkText& hex);
-void HandleFriendMessagePush(const GbkText& hex);
-void HandleTempMessagePush(const GbkText& hex);
-void HandleChannelMessagePush(const GbkText& hex);
-void HandleGroupEventPush(const GbkText& hex);
-void HandleGroupMessagePush(const GbkText& hex);
-void HandleSelfEventPush(const GbkText& hex);
+void HandleFriendEventPush(std::string_view hex);
+void HandleFriendMessagePush(std::string_view hex);
+void HandleTempMessagePush(std::string_view hex);
+void HandleChannelMessagePush(std::string_view hex);
+void HandleGroupEventPush(std::string_view hex);
+void HandleGroupMessagePush(std::string_view hex);
+void HandleSelfEventPush(std::string_view hex);

@@ -11,12 +11,21 @@
 #include "plugin/plugin_state.h"
 #include "plugin/worker_control.h"
 #include "relogin/settings_window.h"
+#include "table/hash_support.h"
+#include "table/hash_table.h"
 
 namespace {
 
-// The seven event entries share one shell: copy the host's text (never write
-// it), hand the copy to the handler, release the copy.
-void Push(void (*handler)(const GbkText&), const char* hex) {
+// Six event entries decode the host's text where it lies: it is read once,
+// straight into the decoder's own block, and never written (its length is
+// found with the table's vector scan, several times faster than the C
+// runtime's). The channel entry, which decodes nothing, copies the text and
+// releases the copy.
+void Decode(void (*handler)(std::string_view), const char* hex) {
+  handler(std::string_view(hex ? hex : "", HashTable::TextLength(hex)));
+}
+
+void CopyOnly(void (*handler)(std::string_view), const char* hex) {
   const GbkText copy = CopyHostText(hex);
   handler(copy);
 }
@@ -42,13 +51,13 @@ int32_t __stdcall PluginEnable() {
   return 1;
 }
 
-void __stdcall PushFriendEvent(const char* hex) { Push(HandleFriendEventPush, hex); }
-void __stdcall PushFriendMessage(const char* hex) { Push(HandleFriendMessagePush, hex); }
-void __stdcall PushTempMessage(const char* hex) { Push(HandleTempMessagePush, hex); }
-void __stdcall PushChannelMessage(const char* hex) { Push(HandleChannelMessagePush, hex); }
-void __stdcall PushGroupEvent(const char* hex) { Push(HandleGroupEventPush, hex); }
-void __stdcall PushGroupMessage(const char* hex) { Push(HandleGroupMessagePush, hex); }
-void __stdcall PushSelfEvent(const char* hex) { Push(HandleSelfEventPush, hex); }
+void __stdcall PushFriendEvent(const char* hex) { Decode(HandleFriendEventPush, hex); }
+void __stdcall PushFriendMessage(const char* hex) { Decode(HandleFriendMessagePush, hex); }
+void __stdcall PushTempMessage(const char* hex) { Decode(HandleTempMessagePush, hex); }
+void __stdcall PushChannelMessage(const char* hex) { CopyOnly(HandleChannelMessagePush, hex); }
+void __stdcall PushGroupEvent(const char* hex) { Decode(HandleGroupEventPush, hex); }
+void __stdcall PushGroupMessage(const char* hex) { Decode(HandleGroupMessagePush, hex); }
+void __stdcall PushSelfEvent(const char* hex) { Decode(HandleSelfEventPush, hex); }
 void __stdcall PluginUnload() { StopWorker(); }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
@@ -56,6 +65,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(instance);
       RecordModuleFolder(instance);
+      // The table's processor forms (its text scan serves the pushes too) are
+      // chosen here, while no host thread can call in yet.
+      InitHashSupport();
       StartUp();
       break;
     case DLL_PROCESS_DETACH:

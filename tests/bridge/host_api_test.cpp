@@ -62,6 +62,38 @@ TEST_F(HostApiTest, SendsThePacketsOfTheHostsFunctionList) {
   }
 }
 
+// HeapAlloc refusing blocks larger than a page, so that a packet writer cannot
+// grow while small blocks still come.
+auto* const g_heap_alloc = reinterpret_cast<decltype(&HeapAlloc)>(test::Kernel32Function("HeapAlloc"));
+LPVOID WINAPI RefuseLargeBlocks(HANDLE heap, DWORD flags, SIZE_T size) {
+  return size > 4096 ? nullptr : g_heap_alloc(heap, flags, size);
+}
+
+// A collection goes into the packet whole or not at all: its count must not
+// promise entries a failed growth left out.
+TEST_F(HostApiTest, CollectionIsWrittenWholeOrNotAtAll) {
+  // The text brings the packet to 2040 of the writer's first 2048 bytes: the
+  // count of three entries would fit there, their 36 bytes would not.
+  const GbkText text(2020, 'x');
+  const std::vector<CollectionEntry> entries = {{3, 5}, {4, 6}, {5, 7}};
+  {
+    const test::ImportPatch refuse(GetModuleHandleA(nullptr), test::Kernel32Function("HeapAlloc"),
+                                   reinterpret_cast<const void*>(&RefuseLargeBlocks));
+    ASSERT_GT(refuse.slots(), 0u);
+    api_.CollectGroupPayments(1, 2, text, entries);
+  }
+  std::vector<hostsim::HostCall> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].packet.size(), 2040u);
+
+  api_.CollectGroupPayments(1, 2, text, entries);
+  calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].packet.size(), 2040u + 4 + 3 * 12);
+  EXPECT_EQ(BytesToHexText(ByteBuffer(calls[0].packet.begin() + 2040, calls[0].packet.begin() + 2056)),
+            "00 00 00 03 00 00 00 00 00 00 00 03 00 00 01 F4");
+}
+
 TEST_F(HostApiTest, VoiceUploadFlagsDefaultToTrue) {
   const ByteBuffer voice = {0xAA};
   const auto last_byte = [&](const char* name) {

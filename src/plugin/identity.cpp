@@ -11,33 +11,39 @@
 #include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 
-GbkText BuildIdentity(uint32_t callback_address) {
+namespace {
+
+GbkText TextOf(const char* text) { return text ? GbkText(text) : GbkText(); }
+
+}  // namespace
+
+GbkText BuildIdentity(const PluginIdentity& identity, uint32_t callback_address) {
   PluginInfo& info = Plugin();
-  info.name = "Nerevo";
-  info.author = "Tamsel";
-  info.description = "每一分钟检测未失效账号并登录";
-  info.version = "1.0.1";
-  info.latest = "1.0.1";
+  info.name = TextOf(identity.name);
+  info.author = TextOf(identity.author);
+  info.description = TextOf(identity.description);
+  info.version = TextOf(identity.version);
+  info.latest = info.version;
   info.directory = ModuleFolder() + "\\data\\plugin\\" + info.name;
 
-  HashTable identity;
-  identity.Init(table_kind::kText, table_kind::kText);
-  identity.Set("名称", info.name);
-  identity.Set("作者", info.author);
-  identity.Set("版本", info.version);
-  identity.Set("最新", info.latest);
-  identity.Set("说明", info.description);
-  identity.Set("目录", info.directory);
+  HashTable table;
+  table.Init(table_kind::kText, table_kind::kText);
+  table.Set("名称", info.name);
+  table.Set("作者", info.author);
+  table.Set("版本", info.version);
+  table.Set("最新", info.latest);
+  table.Set("说明", info.description);
+  table.Set("目录", info.directory);
 
   // After name and author, so that it always matches them.
   const GbkText signed_text = info.name + "|" + info.author;
   info.signature = Md5HexDigest(signed_text.data(), signed_text.size());
-  identity.Set("签名", info.signature);
+  table.Set("签名", info.signature);
 
   // The host is called back while its own Init_Vora call is still running.
   FetchHostFunctionTable(callback_address);
 
-  return BytesToHexText(identity.Serialize().value_or(ByteBuffer()));
+  return BytesToHexText(table.Serialize().value_or(ByteBuffer()));
 }
 
 void FetchHostFunctionTable(uint32_t callback_address) {

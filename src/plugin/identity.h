@@ -4,10 +4,17 @@
 #include <cstdint>
 
 #include "base/bytes.h"
+#include "plugin/plugin_handlers.h"
 
-// Fills PluginInfo, fetches the host's function table through the callback at
-// `callback_address` and returns the hex text of the serialised identity table.
-GbkText BuildIdentity(uint32_t callback_address);
+// Fills PluginInfo from `identity` (its version is also the latest one; the
+// directory is the library's folder, "\data\plugin\" and the name; the
+// signature the MD5 digest of name + "|" + author), fetches the host's
+// function table through the callback at `callback_address` and returns the
+// hex text of the serialised identity table.
+GbkText BuildIdentity(const PluginIdentity& identity, uint32_t callback_address);
+
+// The same for this plug-in's own identity.
+inline GbkText BuildIdentity(uint32_t callback_address) { return BuildIdentity(kPluginIdentity, callback_address); }
 
 // Calls the host's table callback (a null address is not called) and connects
 // the HostApi object to the table in the text it returns, with the signature

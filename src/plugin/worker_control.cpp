@@ -1,11 +1,8 @@
 #include "plugin/worker_control.h"
 
-#include <windows.h>
-
-#include <mutex>
-
+#include "plugin/plugin_handlers.h"
 #include "plugin/plugin_state.h"
-#include "relogin/relogin_worker.h"
+#include "relogin/timed_wait.h"
 #include "win/stop_signal.h"
 #include "win/unique_handle.h"
 
@@ -14,47 +11,51 @@ namespace {
 // How long a stopping worker gets to leave on its own before it is terminated.
 constexpr DWORD kStopGraceMs = 400;
 
-std::mutex g_mutex;  // the host may call enable and disable from several threads
-UniqueThread g_thread;
-UniqueEvent g_stop;  // closed only after the thread has ended
+// What the worker's thread is handed: its handlers and its stop.
+class ThreadContext : public WorkerContext {
+ public:
+  PluginHandlers* handlers = nullptr;
+  UniqueEvent stop;
 
-DWORD WINAPI WorkerMain(void* stop_event) {
-  SetThreadStopEvent(static_cast<HANDLE>(stop_event));
-  RunReloginWorker(Host());
+  HostApi& Host() override { return ::Host(); }
+  bool StopRequested() override { return ::StopRequested(); }
+  bool Wait(int64_t amount, int32_t unit) override {
+    TimedWait(amount, unit);
+    return !::StopRequested();
+  }
+};
+
+ThreadContext g_context;  // its stop event is closed only after the thread has ended
+UniqueThread g_thread;
+
+DWORD WINAPI WorkerMain(void* context) {
+  auto* worker = static_cast<ThreadContext*>(context);
+  SetThreadStopEvent(worker->stop.Get());
+  worker->handlers->RunWorker(*worker);
   SetThreadStopEvent(nullptr);
   return kWorkerExitCode;
 }
 
 bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT; }
 
-void StopLocked() {
+}  // namespace
+
+void StartWorker(PluginHandlers& handlers) {
+  if (Running(g_thread)) return;
+  StopWorker();  // a worker that ended by itself: release its handles
+  g_context.handlers = &handlers;
+  g_context.stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  g_thread.Reset(CreateThread(nullptr, 0, WorkerMain, &g_context, 0, nullptr));
+  if (!g_thread) g_context.stop.Reset();
+}
+
+void StopWorker() {
   if (!g_thread) return;
-  SetEvent(g_stop.Get());
+  SetEvent(g_context.stop.Get());
   if (WaitForSingleObject(g_thread.Get(), kStopGraceMs) != WAIT_OBJECT_0) {
     TerminateThread(g_thread.Get(), kWorkerExitCode);
     WaitForSingleObject(g_thread.Get(), INFINITE);
   }
   g_thread.Reset();
-  g_stop.Reset();
-}
-
-}  // namespace
-
-void StartWorker() {
-  std::lock_guard lock(g_mutex);
-  if (Running(g_thread)) return;
-  StopLocked();  // a worker that ended by itself: release its handles
-  g_stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  g_thread.Reset(CreateThread(nullptr, 0, WorkerMain, g_stop.Get(), 0, nullptr));
-  if (!g_thread) g_stop.Reset();
-}
-
-void StopWorker() {
-  std::lock_guard lock(g_mutex);
-  StopLocked();
-}
-
-HANDLE WorkerThreadHandle() {
-  std::lock_guard lock(g_mutex);
-  return g_thread.Get();
+  g_context.stop.Reset();
 }

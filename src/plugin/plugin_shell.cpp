@@ -1,0 +1,99 @@
+#include "plugin/plugin_shell.h"
+
+#include <mutex>
+
+#include "bridge/hex_text.h"
+#include "bridge/host_api.h"
+#include "events/event_decoders.h"
+#include "plugin/barrier.h"
+#include "plugin/identity.h"
+#include "plugin/plugin_state.h"
+#include "plugin/worker_control.h"
+#include "win/module_folder.h"
+#include "win/srw_lock.h"
+
+namespace {
+
+// Enable, disable and unload may come from several host threads at once.
+SrwLock g_lifecycle;
+bool g_enabled = false;  // OnEnable ran and OnDisable has not yet
+
+const char* const kPushEntries[] = {
+    "_推送好友事件", "_推送好友消息", "_推送临时消息", "_推送频道消息", "_推送群聊事件", "_推送群聊消息", "_推送自身事件",
+};
+
+void Deliver(PluginHandlers& handlers, PushKind kind, const GbkText& hex) {
+  HostApi& host = Host();
+  switch (kind) {
+    case PushKind::kFriendEvent: handlers.OnFriendEvent(host, DecodeFriendEvent(hex)); break;
+    case PushKind::kFriendMessage: handlers.OnFriendMessage(host, DecodeFriendMessage(hex)); break;
+    case PushKind::kTempMessage: handlers.OnTempMessage(host, DecodeTempMessage(hex)); break;
+    case PushKind::kChannelMessage: handlers.OnChannelMessage(host, HexTextToBytes(hex)); break;
+    case PushKind::kGroupEvent: handlers.OnGroupEvent(host, DecodeGroupEvent(hex)); break;
+    case PushKind::kGroupMessage: handlers.OnGroupMessage(host, DecodeGroupMessage(hex)); break;
+    case PushKind::kSelfEvent: handlers.OnSelfEvent(host, DecodeSelfEvent(hex)); break;
+  }
+}
+
+}  // namespace
+
+const char* ShellInit(const PluginIdentity& identity, uint32_t host_table_callback) noexcept {
+  RunBehindBarrier("Init_Vora", [&] {
+    LastIdentityText() = BuildIdentity(identity, host_table_callback);  // the previous text is released here
+  });
+  // On a failure the host gets the text it had, still valid.
+  return LastIdentityText().c_str();
+}
+
+void ShellMenu(HandlersSource handlers) noexcept {
+  RunBehindBarrier("_菜单", [&] { handlers().OnMenu(Host()); });
+}
+
+int32_t ShellEnable(HandlersSource handlers) noexcept {
+  RunBehindBarrier("_启用", [&] {
+    PluginHandlers& h = handlers();
+    std::lock_guard lock(g_lifecycle);
+    if (!g_enabled) {
+      h.OnEnable(Host());
+      g_enabled = true;
+    }
+    if (h.HasWorker()) StartWorker(h);
+  });
+  return 1;
+}
+
+void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
+  RunBehindBarrier(entry, [&] {
+    std::lock_guard lock(g_lifecycle);
+    StopWorker();
+    if (!g_enabled) return;
+    g_enabled = false;
+    handlers().OnDisable(Host());
+  });
+}
+
+void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
+  RunBehindBarrier(kPushEntries[static_cast<int>(kind)], [&] {
+    PluginHandlers& h = handlers();
+    if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) return;
+    // The host's text is copied, never written.
+    Deliver(h, kind, CopyHostText(hex));
+  });
+}
+
+bool ShellAttach(HMODULE module) noexcept {
+  try {
+    RecordModuleFolder(module);
+    StartUp();
+    return true;
+  } catch (...) {  // no memory for the process-wide objects: the load fails
+    TearDown();
+    return false;
+  }
+}
+
+void ShellDetach(bool process_exit) noexcept {
+  // At process exit the other threads are gone, maybe in the middle of a heap
+  // call: release nothing, the system reclaims it.
+  if (!process_exit) TearDown();
+}

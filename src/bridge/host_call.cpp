@@ -3,10 +3,14 @@
 #include "bridge/hex_text.h"
 #include "bridge/host_call_thunk.h"
 #include "table/hash_table.h"
+#include "win/stop_signal.h"
 
 namespace {
 
 GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
+  // The stop check comes last before the host is entered: a worker being
+  // stopped makes no further call (and one asked to halt halts here).
+  if (StopRequested()) return {};
   return CopyHostText(reinterpret_cast<const char*>(CallHostEntry(entry, args, count)));
 }
 

@@ -8,19 +8,21 @@
 
 #include <exception>
 
+#include "base/bytes.h"
+#include "base/failure_reason.h"
+
 // Runs `body`; an exception stops here and is reported as a failure of
 // `where` (a GBK text, e.g. the export's name). True when `body` completed.
 template <typename Body>
 bool RunBehindBarrier(const char* where, Body&& body) noexcept;
 
+// One line "<plug-in name>：<text>" in the host log; nothing when it cannot be
+// written (no memory, no host yet, the worker stopping).
+void ReportToHost(const GbkText& text) noexcept;
+
 // The line "<plug-in name>：<where>未完成（<why>）" in the host log; nothing
 // when it cannot be written (no memory, no host yet, the worker stopping).
 void ReportFailure(const char* where, const char* why) noexcept;
-
-// The reason shown for an exception: "内存不足" (out of memory) for
-// std::bad_alloc, the text of any other std::exception, "未知异常" (unknown
-// exception) for the rest (null).
-const char* FailureReason(const std::exception* e) noexcept;
 
 template <typename Body>
 bool RunBehindBarrier(const char* where, Body&& body) noexcept {

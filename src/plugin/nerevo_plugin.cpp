@@ -31,7 +31,7 @@ class NerevoHandlers : public PluginHandlers {
     WorkerEnvironment environment(context);
     RunReloginLoop(environment);
   }
-  void OnMenu(HostApi&) override { ShowSettingsWindow(); }
+  void OnMenu(HostApi& host) override { ShowSettingsWindow(&host); }
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ int32_t ShellEnable(HandlersSource handlers) noexcept {
       h.OnEnable(Host());
       g_enabled = true;
     }
-    if (h.HasWorker()) StartWorker(h);
+    if (h.HasWorker()) StartWorker(h);  // without a stop signal or a thread: no worker, one log line
   });
   return 1;
 }
@@ -95,5 +95,14 @@ bool ShellAttach(HMODULE module) noexcept {
 void ShellDetach(bool process_exit) noexcept {
   // At process exit the other threads are gone, maybe in the middle of a heap
   // call: release nothing, the system reclaims it.
-  if (!process_exit) TearDown();
+  if (process_exit) return;
+  // An unload that came without _卸载: no thread of the plug-in may outlive
+  // the library's code (see worker_control.h). No handler runs here: the
+  // loader lock is held.
+  {
+    std::lock_guard lock(g_lifecycle);
+    StopWorkerAtUnload();
+    g_enabled = false;
+  }
+  TearDown();
 }

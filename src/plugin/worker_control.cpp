@@ -1,5 +1,9 @@
 #include "plugin/worker_control.h"
 
+#include <atomic>
+#include <string>
+
+#include "plugin/barrier.h"
 #include "plugin/plugin_handlers.h"
 #include "plugin/plugin_state.h"
 #include "relogin/timed_wait.h"
@@ -8,14 +12,11 @@
 
 namespace {
 
-// How long a stopping worker gets to leave on its own before it is terminated.
-constexpr DWORD kStopGraceMs = 400;
-
 // What the worker's thread is handed: its handlers and its stop.
 class ThreadContext : public WorkerContext {
  public:
   PluginHandlers* handlers = nullptr;
-  UniqueEvent stop;
+  StopSignal stop;
 
   HostApi& Host() override { return ::Host(); }
   bool StopRequested() override { return ::StopRequested(); }
@@ -25,37 +26,78 @@ class ThreadContext : public WorkerContext {
   }
 };
 
-ThreadContext g_context;  // its stop event is closed only after the thread has ended
+ThreadContext g_context;  // its stop is released only after the thread has ended
 UniqueThread g_thread;
+std::atomic<int> g_terminations{0};
+
+void ReportStartFailure(const char* what, DWORD error) noexcept {
+  try {
+    ReportToHost(GbkText("工作线程未启动（") + what + "，错误 " + std::to_string(error) + "）");
+  } catch (...) {
+  }
+}
 
 DWORD WINAPI WorkerMain(void* context) {
   auto* worker = static_cast<ThreadContext*>(context);
-  SetThreadStopEvent(worker->stop.Get());
-  worker->handlers->RunWorker(*worker);
-  SetThreadStopEvent(nullptr);
+  if (SetThreadStopSignal(&worker->stop)) {
+    RunBehindBarrier("工作线程", [&] { worker->handlers->RunWorker(*worker); });
+    SetThreadStopSignal(nullptr);
+  } else {
+    ReportStartFailure("无法登记停止信号", GetLastError());
+  }
   return kWorkerExitCode;
 }
 
 bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT; }
 
+// The last resort: the thread ends where it is, and is gone when this returns.
+void Terminate() {
+  TerminateThread(g_thread.Get(), kWorkerExitCode);
+  WaitForSingleObject(g_thread.Get(), INFINITE);
+  ++g_terminations;
+}
+
+WorkerExit Release(WorkerExit exit) {
+  g_thread.Reset();
+  return exit;
+}
+
+
 }  // namespace
 
-void StartWorker(PluginHandlers& handlers) {
-  if (Running(g_thread)) return;
-  StopWorker();  // a worker that ended by itself: release its handles
+bool StartWorker(PluginHandlers& handlers) {
+  if (Running(g_thread)) return true;
+  StopWorker();  // a worker that ended by itself: release its handle
+  if (!g_context.stop.Create()) {
+    ReportStartFailure("无法创建停止事件", GetLastError());
+    return false;
+  }
   g_context.handlers = &handlers;
-  g_context.stop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  g_thread.Reset(CreateThread(nullptr, 0, WorkerMain, &g_context, 0, nullptr));
-  if (!g_thread) g_context.stop.Reset();
+  g_thread.Reset(CreateThread(nullptr, kWorkerStackReserve, WorkerMain, &g_context, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                              nullptr));
+  if (!g_thread) {
+    ReportStartFailure("无法创建线程", GetLastError());
+    return false;
+  }
+  return true;
 }
 
-void StopWorker() {
-  if (!g_thread) return;
-  SetEvent(g_context.stop.Get());
-  if (WaitForSingleObject(g_thread.Get(), kStopGraceMs) != WAIT_OBJECT_0) {
-    TerminateThread(g_thread.Get(), kWorkerExitCode);
-    WaitForSingleObject(g_thread.Get(), INFINITE);
-  }
-  g_thread.Reset();
-  g_context.stop.Reset();
+WorkerExit StopWorker() {
+  if (!g_thread) return WorkerExit::kNone;
+  g_context.stop.Request();
+  if (WaitForSingleObject(g_thread.Get(), kStopGraceMs) == WAIT_OBJECT_0) return Release(WorkerExit::kLeft);
+  Terminate();
+  static_assert(kStopGraceMs == 2000, "the log line names the bound");
+  ReportToHost("工作线程2秒内未退出，已强制结束");
+  return Release(WorkerExit::kEnded);
 }
+
+WorkerExit StopWorkerAtUnload() {
+  if (!g_thread) return WorkerExit::kNone;
+  if (!Running(g_thread)) return Release(WorkerExit::kLeft);
+  const bool halted = g_context.stop.RequestHalt(g_thread.Get(), kStopGraceMs);
+  Terminate();
+  return Release(halted ? WorkerExit::kLeft : WorkerExit::kEnded);
+}
+
+int WorkerTerminations() { return g_terminations.load(); }

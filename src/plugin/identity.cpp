@@ -1,5 +1,7 @@
 #include "plugin/identity.h"
 
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "bridge/hex_text.h"
@@ -13,12 +15,14 @@
 
 namespace {
 
+constexpr int kIdentityEntries = 7;
+
 GbkText TextOf(const char* text) { return text ? GbkText(text) : GbkText(); }
 
 }  // namespace
 
 GbkText BuildIdentity(const PluginIdentity& identity, uint32_t callback_address) {
-  PluginInfo& info = Plugin();
+  PluginInfo info;
   info.name = TextOf(identity.name);
   info.author = TextOf(identity.author);
   info.description = TextOf(identity.description);
@@ -39,14 +43,20 @@ GbkText BuildIdentity(const PluginIdentity& identity, uint32_t callback_address)
   const GbkText signed_text = info.name + "|" + info.author;
   info.signature = Md5HexDigest(signed_text.data(), signed_text.size());
   table.Set("签名", info.signature);
+  // An identity short of an entry or of its signature is no identity.
+  if (info.signature.empty() || table.Count() != kIdentityEntries) throw std::bad_alloc();
 
   // The host is called back while its own Init_Vora call is still running.
-  FetchHostFunctionTable(callback_address);
+  FetchHostFunctionTable(callback_address, info.signature);
 
-  return BytesToHexText(table.Serialize().value_or(ByteBuffer()));
+  std::optional<ByteBuffer> bytes = table.Serialize();
+  if (!bytes) throw std::bad_alloc();
+  GbkText text = BytesToHexText(*bytes);
+  Plugin() = std::move(info);
+  return text;
 }
 
-void FetchHostFunctionTable(uint32_t callback_address) {
+void FetchHostFunctionTable(uint32_t callback_address, const GbkText& signature) {
   // No arguments: the calling convention makes no difference, but the call
   // still goes through the one place that calls the host by address.
   const GbkText text =
@@ -54,7 +64,7 @@ void FetchHostFunctionTable(uint32_t callback_address) {
                        : GbkText();
   // Built whole before the worker can see it; calls running on the connection
   // it replaces finish on that one.
-  if (auto connection = MakeHostConnection(HexTextToBytes(text), Plugin().signature)) {
+  if (auto connection = MakeHostConnection(HexTextToBytes(text), signature)) {
     Host().Connect(std::move(connection));
   }
 }

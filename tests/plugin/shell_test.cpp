@@ -277,9 +277,16 @@ TEST_F(Shell, TheWorkerHasItsOwnStackReserve) {
   probe_.worker = [&](WorkerContext&) {
     MEMORY_BASIC_INFORMATION here{};
     VirtualQuery(&here, &here, sizeof here);
-    // From the bottom of the reservation to the top of the stack.
-    const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-    reserve = reinterpret_cast<uintptr_t>(tib->StackBase) - reinterpret_cast<uintptr_t>(here.AllocationBase);
+    // The stack's whole reservation: every region of the allocation this
+    // frame lies in, from its bottom up.
+    SIZE_T size = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    auto* at = static_cast<const char*>(here.AllocationBase);
+    while (VirtualQuery(at, &region, sizeof region) && region.AllocationBase == here.AllocationBase) {
+      size += region.RegionSize;
+      at += region.RegionSize;
+    }
+    reserve = size;
   };
   ASSERT_TRUE(StartWorker(probe_));
   StopWorker();

@@ -159,11 +159,10 @@ std::vector<DWORD> DisableAtTwentyMoments(StopAndUnload& test, hostsim::Simulate
   return latencies;
 }
 
-TEST_F(StopAndUnload, DisableAtTwentyMomentsOfALongPassNeverKills) { DisableAtTwentyMoments(*this, host_); }
-
-// Needs the list's parse to be short (well under 100 ms for 8,000 accounts):
-// the engine cannot look at the stop while it parses.
-TEST_F(StopAndUnload, DISABLED_DisableAtTwentyMomentsOfALongPassReturnsWithin150Ms) {
+// The list's parse is short (well under 100 ms for 8,000 accounts), and the
+// engine is the one place that cannot look at the stop: so every _禁用 returns
+// within 150 ms, and none costs a kill.
+TEST_F(StopAndUnload, DisableAtTwentyMomentsOfALongPassReturnsWithin150MsWithoutAKill) {
   const std::vector<DWORD> latencies = DisableAtTwentyMoments(*this, host_);
   for (size_t i = 0; i < latencies.size(); ++i) EXPECT_LT(latencies[i], 150u) << "at " << i * 100 << " ms";
 }

@@ -3,11 +3,19 @@
 #include "bridge/hex_text.h"
 #include "bridge/host_call_thunk.h"
 #include "table/hash_table.h"
+#include "win/stop_signal.h"
 
 namespace {
 
 GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
-  return CopyHostText(reinterpret_cast<const char*>(CallHostEntry(entry, args, count)));
+  // The stop check comes last before the host is entered: a worker being
+  // stopped makes no further call (and one asked to halt halts here).
+  if (StopRequested()) return {};
+  const uint32_t reply = CallHostEntry(entry, args, count);
+  // And again on the way back: a worker asked to halt while the host had it
+  // halts as soon as it is back, before it runs on into the library's code.
+  if (StopRequested()) return {};
+  return CopyHostText(reinterpret_cast<const char*>(reply));
 }
 
 }  // namespace

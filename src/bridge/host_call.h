@@ -5,6 +5,8 @@
 // A name is looked up afresh on every call; it is callable when its value is
 // a 32-bit integer (tag 0x80000301) and not 0. Otherwise no call is made and
 // the reply is the empty text, as it is for a host function that returns null.
+// Nor is one made on a thread whose stop is requested (win/stop_signal.h): the
+// plug-in's worker, once disabled, no longer calls the host.
 //
 // The standard form passes (signature, hex text of the packet; the empty text
 // for an empty packet); the by-address form passes (signature, address of the

@@ -26,6 +26,8 @@ void TearDown() {
   g_last_identity = nullptr;
 }
 
+bool StartedUp() { return g_info && g_host_api && g_last_identity; }
+
 PluginInfo& Plugin() { return *g_info; }
 HostApi& Host() { return *g_host_api; }
 GbkText& LastIdentityText() { return *g_last_identity; }

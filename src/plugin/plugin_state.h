@@ -30,6 +30,9 @@ void StartUp();
 // Releases what StartUp created and LastIdentityText.
 void TearDown();
 
+// True between StartUp and TearDown.
+bool StartedUp();
+
 PluginInfo& Plugin();
 HostApi& Host();
 

@@ -2,8 +2,13 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "base/failure_reason.h"
+#include "bridge/host_api.h"
 
 #include "relogin/filter_digits.h"
 #include "relogin/settings_file.h"
@@ -29,15 +34,34 @@ void SetBoxText(HWND window, int box_id, const GbkText& text) {
   SetWindowTextW(GetDlgItem(window, box_id), GbkToWide(text).c_str());
 }
 
-void WriteFiltered(HWND window, int box_id, const char* key) {
-  SettingsFile::Write(key, FilterDigits(BoxText(window, box_id)));
-}
-
 // What one open window holds, reachable from its dialog procedure.
 struct WindowState {
+  HostApi* host = nullptr;
   UniqueFont font = CreateGuiFont(kFontPixels);  // outlives the controls that draw with it
   bool filling = false;  // the boxes are being filled from the file
+  bool reported = false;  // a failure went to the host log: one line per open window
+
+  void Report(const GbkText& line) noexcept {
+    if (reported || !host) return;
+    reported = true;
+    try {
+      host->OutputLog(line);
+    } catch (...) {
+    }
+  }
 };
+
+WindowState* StateOf(HWND window) { return reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, DWLP_USER)); }
+
+void WriteFiltered(HWND window, int box_id, const char* key) {
+  if (SettingsFile::Write(key, FilterDigits(BoxText(window, box_id)))) return;
+  const DWORD error = GetLastError();
+  if (WindowState* state = StateOf(window)) {
+    state->Report("设置未能写入" + SettingsFile::Path() + "（错误 " + std::to_string(error) + "）");
+  }
+}
+
+INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Created in reverse form order, which is reading order: Tab then moves from
 // the start-delay box to the interval box.
@@ -59,8 +83,28 @@ void CreateControls(HWND window, HFONT font) {
   }
 }
 
+// The window procedure is called by the system: no exception may leave it. A
+// change that fails (no memory, say) is not written; the window stays open.
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, DWLP_USER));
+  const char* why = nullptr;
+  try {
+    return HandleMessage(window, message, wparam, lparam);
+  } catch (const std::exception& e) {
+    why = FailureReason(&e);
+  } catch (...) {
+    why = FailureReason(nullptr);
+  }
+  if (WindowState* state = StateOf(window)) {
+    try {
+      state->Report(GbkText("设置窗口未完成（") + why + "）");
+    } catch (...) {
+    }
+  }
+  return message == WM_COMMAND ? TRUE : FALSE;
+}
+
+INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* state = StateOf(window);
   switch (message) {
     case WM_INITDIALOG: {
       state = reinterpret_cast<WindowState*>(lparam);
@@ -127,8 +171,9 @@ void OnIntervalChanged(HWND window) {
   WriteFiltered(window, SettingsForm::kIntervalBoxId, SettingsFile::kInterval);
 }
 
-void ShowSettingsWindow() {
+void ShowSettingsWindow(HostApi* host) {
   WindowState state;
+  state.host = host;
   const std::vector<WORD> dialog = DialogTemplate();
   DialogBoxIndirectParamW(ThisModule(), reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), nullptr, DialogProc,
                           reinterpret_cast<LPARAM>(&state));

@@ -16,7 +16,9 @@ HMODULE ThisModule();
 void RecordModuleFolder(HMODULE module);
 
 // The recorded folder, without a trailing backslash; found from ThisModule()
-// when nothing was recorded.
+// when nothing was recorded. The empty text when the module's file name could
+// not be read (it is read whole, however long): then there is no folder to
+// put anything in.
 const GbkText& ModuleFolder();
 
 // The folder part of a file path in code page 936: the text before its last

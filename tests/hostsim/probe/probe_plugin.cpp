@@ -59,12 +59,16 @@ void OnFriendMessage(const GbkText& hex) {
   Host().SendFriendMessage(e.long1, e.long2, reversed);
 }
 
+// The probe introduces itself as Nerevo does, so the simulator's handshake
+// checks hold for it too.
+const PluginIdentity kProbeIdentity = {"Nerevo", "Tamsel", "1.0.1", "每一分钟检测未失效账号并登录"};
+
 }  // namespace
 
 extern "C" {
 
 const char* __stdcall Init_Vora(uint32_t host_table_callback) {
-  LastIdentityText() = BuildIdentity(host_table_callback);
+  LastIdentityText() = BuildIdentity(kProbeIdentity, host_table_callback);
   return LastIdentityText().c_str();
 }
 

@@ -1,87 +1,228 @@
-// One re-login pass over a 5,000-account list, the way the worker reads it:
-// parse the list, list the root's member names, read every account's
-// 附加信息 by path. Prints the time of each step per pass, next to two
-// baselines measured in the same run: a fresh engine alone (parsing "{}") and
-// one bare evaluation of "1" (the floor of every path read).
+// The JSON object's share of a re-login pass, against its floor.
+//
+// A pass is what the worker does with the object: Parse of the account list,
+// the root's member names, and two reads of every account's 附加信息 by path.
+// Its floor is measured in the same run on a bare script control: the engine
+// evaluating the same list as a literal (handed over as a string value), plus
+// one bare evaluation of "1" per account with the dispatch ID of "Eval"
+// cached. Printed:
+//   - pass, floor and their ratio at 5,000 and 50,000 accounts;
+//   - each script call of a pass over 8,000 accounts on its own: the longest
+//     one is how long a request to stop can go unseen;
+//   - memory (committed private bytes summed with VirtualQuery, since
+//     GetProcessMemoryInfo reads 0 under Wine): what a loaded list holds, and
+//     what a pass keeps once the next pass has released it, by list size.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "script/dispatch.h"
+#include "../tests/script/script_test_support.h"
+#include "../tests/test_support.h"
+#include "relogin/account_path.h"
+#include "script/json_literal.h"
 #include "script/script_json.h"
-#include "win/variant.h"
+#include "win/wide_text.h"
 
 namespace {
 
-constexpr int kAccounts = 5000;
-constexpr int kPasses = 5;
+const char kCachedLogin[] = "正在执行缓存登录";
+const char kLoginFailed[] = "登录失败，缓存未失效，请重新登录";
 
 double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return static_cast<double>(counter.QuadPart) / frequency;
 }
 
-GbkText AccountList() {
-  GbkText json = "{";
-  for (int i = 0; i < kAccounts; ++i) {
-    if (i) json += ",";
-    const std::string id = std::to_string(100000000 + i * 7);
-    json += "\"" + id + "\":{\"QQ\":\"" + id + "\",\"昵称\":\"账号" + std::to_string(i) +
-            "\",\"附加信息\":\"" + (i % 3 ? "正在执行缓存登录" : "登录失败，缓存未失效，请重新登录") +
-            "\",\"在线\":" + (i % 2 ? "true" : "false") + ",\"等级\":" + std::to_string(i % 64) + "}";
+double Ms(double seconds) { return seconds * 1000.0; }
+
+struct Pass {
+  double parse = 0;
+  double names = 0;
+  double reads = 0;
+  double longest_read = 0;
+  int accounts = 0;
+  int candidates = 0;
+  double Total() const { return parse + names + reads; }
+};
+
+// One pass on `json`, whose Parse releases the list of the pass before. With
+// `time_each_read`, the longest read is found too (the clock costs a little
+// on every read then).
+Pass WorkerPass(ScriptJson& json, const GbkText& list, std::vector<GbkText>& names, bool time_each_read = false) {
+  Pass pass;
+  double t = Now();
+  json.Parse(list);
+  pass.parse = Now() - t;
+
+  t = Now();
+  json.GetMemberNames(names);
+  pass.names = Now() - t;
+  pass.accounts = static_cast<int>(names.size());
+
+  const double reads_start = Now();
+  for (const GbkText& name : names) {
+    const std::optional<GbkText> path = AccountInfoPath(name);
+    if (!path) continue;
+    for (const char* candidate : {kCachedLogin, kLoginFailed}) {
+      if (time_each_read) t = Now();
+      pass.candidates += json.GetText(*path) == candidate;
+      if (time_each_read) pass.longest_read = std::max(pass.longest_read, Now() - t);
+    }
   }
-  return json + "}";
+  pass.reads = Now() - reads_start;
+  return pass;
+}
+
+// Calls a method by a dispatch ID looked up beforehand.
+HRESULT InvokeById(IDispatch* object, DISPID id, const Variant& arg, Variant& result) {
+  VARIANT value = arg.Get();
+  DISPPARAMS params = {&value, nullptr, 1, 0};
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result.Receive(), nullptr,
+                        nullptr);
+}
+
+struct Floor {
+  double literal = 0;
+  double bare = 0;
+  double Total() const { return literal + bare; }
+};
+
+// The floor of a pass over `list` on a bare control of its own.
+Floor MeasureFloor(const GbkText& list, int accounts) {
+  Floor floor;
+  ComPtr<IDispatch> control;
+  if (FAILED(CreateDispatchObject(L"MSScriptControl.ScriptControl", control))) return floor;
+  PutProperty(control.Get(), L"Language", Variant::Text(L"JavaScript"));
+  const Variant globals_code = Variant::Text(L"var s = null, x = null");
+  CallMethod(control.Get(), L"AddCode", {&globals_code});
+  DISPID eval_id = DISPID_UNKNOWN;
+  LPOLESTR eval_name[] = {const_cast<LPOLESTR>(L"Eval")};
+  control->GetIDsOfNames(IID_NULL, eval_name, 1, LOCALE_USER_DEFAULT, &eval_id);
+  {
+    Variant globals;
+    GetProperty(control.Get(), L"CodeObject", globals);
+    PutProperty(DispatchOf(globals).Get(), L"s", Variant::Text(GbkToWide(list)));
+  }
+  Variant result;
+  const Variant literal = Variant::Text(L"x = eval('(' + s + ')'), 1");
+  double t = Now();
+  InvokeById(control.Get(), eval_id, literal, result);
+  floor.literal = Now() - t;
+
+  const Variant one = Variant::Text(L"1");
+  t = Now();
+  for (int i = 0; i < accounts; ++i) InvokeById(control.Get(), eval_id, one, result);
+  floor.bare = Now() - t;
+  // Code run after the code object was fetched: the control lets go of its
+  // engine on release only then (Wine).
+  const Variant clear = Variant::Text(L"s = x = null");
+  CallMethod(control.Get(), L"AddCode", {&clear});
+  return floor;
+}
+
+void PrintPassAgainstFloor(int accounts, int passes) {
+  const GbkText list = test::AccountList(accounts);
+  ScriptJson json;
+  std::vector<GbkText> names;
+  Pass sum;
+  Floor floor;
+  for (int i = 0; i < passes; ++i) {
+    const Pass pass = WorkerPass(json, list, names);
+    sum.parse += pass.parse;
+    sum.names += pass.names;
+    sum.reads += pass.reads;
+    sum.accounts = pass.accounts;
+    sum.candidates = pass.candidates;
+    const Floor f = MeasureFloor(list, accounts);
+    floor.literal += f.literal;
+    floor.bare += f.bare;
+  }
+  const double n = passes;
+  std::printf("%8d %10zu %8.1f  (%6.1f %6.1f %6.1f) %8.1f  (%6.1f %6.1f)  %6.2fx   %d names, %d matches\n", accounts,
+              list.size(), Ms(sum.Total() / n), Ms(sum.parse / n), Ms(sum.names / n), Ms(sum.reads / n),
+              Ms(floor.Total() / n), Ms(floor.literal / n), Ms(floor.bare / n), sum.Total() / floor.Total(),
+              sum.accounts, sum.candidates);
+}
+
+void PrintScriptCalls(int accounts) {
+  const GbkText list = test::AccountList(accounts);
+  std::vector<GbkText> names;
+  std::optional<ScriptJson> json;
+  json.emplace();
+  WorkerPass(*json, list, names);  // warm
+
+  double t = Now();
+  json.reset();
+  const double release = Now() - t;
+  t = Now();
+  json.emplace();
+  const double fresh = Now() - t;
+  std::wstring text = GbkToWide(list);
+  t = Now();
+  const bool checked = MakeEngineLiteral(text);
+  const double check = Now() - t;
+  const double literal = MeasureFloor(list, 0).literal;
+  WorkerPass(*json, list, names);  // loads the list, which the pass measured next releases
+  const Pass pass = WorkerPass(*json, list, names, true);
+
+  std::printf("A pass over %d accounts, each script call on its own, ms:\n", accounts);
+  std::printf("  Parse, as a whole          %7.1f\n", Ms(pass.parse));
+  std::printf("    releasing the previous list's engine %.1f; a fresh engine %.1f (several calls);\n"
+              "    the check in C++ %.1f (%s); the engine evaluating the list %.1f (as in the floor)\n",
+              Ms(release), Ms(fresh), Ms(check), checked ? "JSON" : "refused", Ms(literal));
+  std::printf("  GetMemberNames             %7.1f\n", Ms(pass.names));
+  std::printf("  longest of %d GetText   %7.3f\n", 2 * pass.accounts, Ms(pass.longest_read));
+  std::printf("  longest single script call %7.1f\n", Ms(std::max({release, literal, pass.names, pass.longest_read})));
+}
+
+// What a loaded list holds, and what a pass keeps per pass once the passes
+// after it have released it (the growth over `passes` passes after warm-up).
+void PrintMemory(int accounts, int passes) {
+  const GbkText list = test::AccountList(accounts);
+  ScriptJson json;
+  std::vector<GbkText> names;
+  json.Parse("{}");
+  const uint64_t empty = test::CommittedPrivateBytes();
+  WorkerPass(json, list, names);
+  const uint64_t loaded = test::CommittedPrivateBytes();
+  for (int i = 0; i < 5; ++i) WorkerPass(json, list, names);
+  const uint64_t before = test::CommittedPrivateBytes();
+  for (int i = 0; i < passes; ++i) WorkerPass(json, list, names);
+  const uint64_t after = test::CommittedPrivateBytes();
+  std::printf("%8d %10zu %12.1f KB %14.2f KB   (%d passes)\n", accounts, list.size(),
+              static_cast<double>(static_cast<int64_t>(loaded - empty)) / 1024.0,
+              static_cast<double>(static_cast<int64_t>(after - before)) / 1024.0 / passes, passes);
 }
 
 }  // namespace
 
 int main() {
-  const GbkText list = AccountList();
-  double engine = 0, parse = 0, names_time = 0, reads = 0, bare = 0;
-  int found = 0;
-  ScriptJson json;
-  std::vector<GbkText> names;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    double t = Now();
-    json.Parse("{}");
-    engine += Now() - t;
+  // Memory first, smallest lists first: later, larger lists would leave freed
+  // heap behind that a small list then fits into without committing anything.
+  std::printf("Memory (committed private bytes): held while the list is loaded; kept per pass after release\n");
+  std::printf("accounts JSON bytes         held   kept per pass\n");
+  PrintMemory(5, 400);
+  PrintMemory(300, 100);
+  PrintMemory(5000, 10);
+  PrintMemory(50000, 3);
 
-    t = Now();
-    json.Parse(list);
-    parse += Now() - t;
+  std::printf("\nA pass (Parse, member names, two reads of the extra-information text per account) against its floor\n"
+              "(the engine evaluating the list as a literal, plus one bare evaluation per account), ms:\n");
+  std::printf("accounts JSON bytes     pass  ( Parse  names  reads)    floor  (literal  bare)  pass/floor\n");
+  PrintPassAgainstFloor(5000, 5);
+  PrintPassAgainstFloor(50000, 2);
 
-    t = Now();
-    json.GetMemberNames(names);
-    names_time += Now() - t;
-
-    t = Now();
-    for (const auto& name : names) {
-      if (json.GetText("['" + name + "'].附加信息") == "正在执行缓存登录") ++found;
-    }
-    reads += Now() - t;
-
-    const ComPtr<IDispatch> control = json.GetEngine();
-    const Variant one = Variant::Text(L"1");
-    t = Now();
-    for (int i = 0; i < kAccounts; ++i) {
-      Variant result;
-      CallMethod(control.Get(), L"Eval", {&one}, &result);
-    }
-    bare += Now() - t;
-  }
-  const double ms = 1000.0 / kPasses;
-  const double pass_ms = (parse + names_time + reads) * ms;
-  std::printf("accounts %d (%zu bytes of JSON), %d names, %d candidates per pass\n", kAccounts, list.size(),
-              static_cast<int>(names.size()), found / kPasses);
-  std::printf("fresh engine alone (Parse of {})   %8.1f ms\n", engine * ms);
-  std::printf("Parse of the list                  %8.1f ms (%.1fx a fresh engine)\n", parse * ms, parse / engine);
-  std::printf("GetMemberNames                     %8.1f ms\n", names_time * ms);
-  std::printf("GetText x %d                     %8.1f ms (%.1f us each, %.1fx a bare Eval of 1)\n", kAccounts,
-              reads * ms, reads * ms * 1000.0 / kAccounts, reads / bare);
-  std::printf("one pass                           %8.1f ms\n", pass_ms);
+  std::printf("\n");
+  PrintScriptCalls(8000);
   return 0;
 }

@@ -29,7 +29,7 @@ int64_t SomeCount(FuzzedDataProvider& in, int64_t remaining) {
 // Checks that a view handed out by the reader is the model's: the same
 // bytes of the packet, or no address and no length.
 void CheckView(const uint8_t* base, const uint8_t* address, int32_t length, int64_t model_offset,
-               uint32_t model_count, const ByteBuffer& packet) {
+               uint64_t model_count, const ByteBuffer& packet) {
   if (model_offset < 0) {
     FUZZ_CHECK(address == nullptr && length == 0);
     return;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 15: FUZZ_CHECK(r.ReadVarint() == m.Varint()); break;
       case 16: {
         const ByteBuffer got = r.ReadBytesVarintLen();
-        const auto n = static_cast<uint32_t>(m.Varint());
+        const int64_t n = m.LengthOf(m.Varint());
         FUZZ_CHECK(got == (n == 0 ? ByteBuffer() : m.Take(n)));
         break;
       }
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           r.ViewFieldBytes(address, length);
           m.Take(m.VarintSpan());
         }
-        const auto n = static_cast<uint32_t>(m.Varint());
+        const uint64_t n = m.Varint();
         CheckView(base, address, length, m.View(n), n, packet);
         break;
       }
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.SkipField(wire_type);
         if (wire_type == 0) m.Take(m.VarintSpan());
         if (wire_type == 1) m.MoveUnchecked(8);
-        if (wire_type == 2) m.MoveUnchecked(static_cast<uint32_t>(m.Varint()));
+        if (wire_type == 2) m.MoveUnchecked(m.Varint());
         if (wire_type == 5) m.MoveUnchecked(4);
         break;
       }
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ByteBuffer got = r.ReadFieldBytes();
         m.Take(m.VarintSpan());
         const uint64_t n = m.Varint();
-        FUZZ_CHECK(got == (n == 0 ? ByteBuffer() : m.Take(static_cast<uint32_t>(n))));
+        FUZZ_CHECK(got == (n == 0 ? ByteBuffer() : m.Take(m.LengthOf(n))));
         break;
       }
       case 27: FUZZ_CHECK(r.ReadRest() == m.Rest()); break;
@@ -176,11 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 30: FUZZ_CHECK(r.ReadText32() == m.Text32()); break;
       case 31: {
         const std::vector<int64_t> got = r.ReadI64List();
+        // The count is trusted as far as the bytes after it go: at most one
+        // entry more than they hold, that one read as 0.
         const int64_t n = m.Signed(4);
+        const int64_t backed = std::max<int64_t>(m.remaining(), 0) / 8 + 1;
         std::vector<int64_t> want;
-        if (n > 0 && m.Has(n * 8)) {
-          for (int64_t i = 0; i < n; ++i) want.push_back(m.Signed(8));
-        }
+        for (int64_t i = 0; i < std::min(n, backed); ++i) want.push_back(m.Signed(8));
         FUZZ_CHECK(got == want);
         break;
       }

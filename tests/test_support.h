@@ -1,16 +1,17 @@
 // Helpers shared by the test programs (header only): where Nerevo.dll and
 // hostsim.exe are, temporary folders and their files, runs of hostsim.exe,
-// and probes of the process that work
-// under Wine (thread counts from a Toolhelp snapshot, committed private
-// memory from VirtualQuery).
+// a probe of the process that works under Wine (committed private memory
+// from VirtualQuery; thread counts are in win/process_threads.h), and patches
+// of a module's import slots.
 #pragma once
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "win/unique_handle.h"
 
 namespace test {
 
@@ -55,8 +56,8 @@ class TempFolder {
  private:
   static void RemoveTree(const std::string& dir) {
     WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
+    const UniqueFind search(FindFirstFileA((dir + "\\*").c_str(), &found));
+    if (search) {
       do {
         const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
@@ -66,8 +67,7 @@ class TempFolder {
         } else {
           DeleteFileA(full.c_str());
         }
-      } while (FindNextFileA(h, &found));
-      FindClose(h);
+      } while (FindNextFileA(search.Get(), &found));
     }
     RemoveDirectoryA(dir.c_str());
   }
@@ -77,25 +77,23 @@ class TempFolder {
 
 // The bytes of the file at `path` ("" when it cannot be read).
 inline std::string ReadFileBytes(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  const UniqueFileHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
   std::string bytes;
-  if (f == INVALID_HANDLE_VALUE) return bytes;
+  if (!f) return bytes;
   char buffer[4096];
   DWORD n = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  CloseHandle(f);
+  while (ReadFile(f.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
   return bytes;
 }
 
 // Makes `bytes` the whole content of the file at `path`.
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
+  const UniqueFileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr));
+  if (!f) return;
   DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
+  WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 // A run of hostsim.exe: its exit code and what it printed (UTF-8, as it
@@ -110,12 +108,13 @@ struct HostsimRun {
 // most a minute for it to end.
 inline HostsimRun RunHostsim(const std::string& arguments, const std::string& output_path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  UniqueFileHandle out(
+      CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
+  startup.hStdOutput = out.Get();
+  startup.hStdError = out.Get();
   PROCESS_INFORMATION process{};
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
   // plus a temporary string here.
@@ -125,42 +124,14 @@ inline HostsimRun RunHostsim(const std::string& arguments, const std::string& ou
   command += arguments;
   HostsimRun run;
   if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &run.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const UniqueThread thread(process.hThread);
+    const UniqueKernelHandle child(process.hProcess);
+    WaitForSingleObject(child.Get(), 60000);
+    GetExitCodeProcess(child.Get(), &run.exit_code);
   }
-  CloseHandle(out);
+  out.Reset();  // closed before the output is read
   run.output = ReadFileBytes(output_path);
   return run;
-}
-
-// Number of threads of this process, from a Toolhelp snapshot.
-inline int CountThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int n = 0;
-  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++n;
-  }
-  CloseHandle(snap);
-  return n;
-}
-
-// Identifiers of the threads of this process, from a Toolhelp snapshot.
-inline std::vector<DWORD> ThreadIds() {
-  std::vector<DWORD> ids;
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return ids;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
-  }
-  CloseHandle(snap);
-  return ids;
 }
 
 // Sum of the committed private regions of this process.
@@ -174,6 +145,51 @@ inline uint64_t CommittedPrivateBytes() {
     address = next;
   }
   return total;
+}
+
+// Points every import slot of `module` that holds the function `target` at
+// `replacement` while the object lives. Used to count or refuse the heap
+// calls a module makes (HeapAlloc and the like, as the module's import table
+// names them).
+class ImportPatch {
+ public:
+  ImportPatch(HMODULE module, const void* target, const void* replacement) {
+    const auto* base = reinterpret_cast<const uint8_t*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (dir.VirtualAddress == 0) return;
+    for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+      for (auto slot = reinterpret_cast<uintptr_t*>(const_cast<uint8_t*>(base) + d->FirstThunk); *slot; ++slot) {
+        if (*slot == reinterpret_cast<uintptr_t>(target)) slots_.push_back(slot);
+      }
+    }
+    for (uintptr_t* slot : slots_) Write(slot, reinterpret_cast<uintptr_t>(replacement));
+    target_ = reinterpret_cast<uintptr_t>(target);
+  }
+  ~ImportPatch() {
+    for (uintptr_t* slot : slots_) Write(slot, target_);
+  }
+  ImportPatch(const ImportPatch&) = delete;
+  ImportPatch& operator=(const ImportPatch&) = delete;
+
+  size_t slots() const { return slots_.size(); }
+
+ private:
+  static void Write(uintptr_t* slot, uintptr_t value) {
+    DWORD old = 0;
+    VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old);
+    *slot = value;
+    VirtualProtect(slot, sizeof *slot, old, &old);
+  }
+
+  std::vector<uintptr_t*> slots_;
+  uintptr_t target_ = 0;
+};
+
+// The address a module's import of kernel32's `name` resolves to.
+inline const void* Kernel32Function(const char* name) {
+  return reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
 }
 
 // Bytes from a list of byte values, for readable expected packets.

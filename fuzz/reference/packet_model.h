@@ -3,7 +3,7 @@
 //
 // Fixed-width reads need all their bytes and otherwise give 0 without moving;
 // big-endian except the little-endian fixed32/fixed64. A varint takes bytes up
-// to and including the first below 0x80, at most 10; a varint cut off by the
+// to and including the first below 0x80, however many; a varint cut off by the
 // end of the packet takes what remains, one longer than 10 bytes is nothing.
 // Unchecked moves (views, skipped fields) may carry the cursor past the end,
 // where every read is short. Texts end at their first zero byte.
@@ -72,18 +72,27 @@ class Cursor {
     return ByteBuffer(bytes_.begin() + position_, bytes_.end());
   }
 
+  // A varint runs to its first byte below 0x80, however far, or to the end of
+  // the data; groups from the tenth on would shift by 70 bits or more and add
+  // nothing.
   int64_t VarintSpan() const {
     if (remaining() <= 0 || position_ < 0) return 0;
-    for (int64_t i = 0; i < std::min<int64_t>(remaining(), 10); ++i) {
+    for (int64_t i = 0; i < remaining(); ++i) {
       if (bytes_[static_cast<size_t>(position_ + i)] < 0x80) return i + 1;
     }
-    return remaining() <= 10 ? remaining() : 0;
+    return remaining();
   }
   uint64_t Varint() {
     const ByteBuffer raw = Take(VarintSpan());
     uint64_t value = 0;
-    for (size_t k = 0; k < raw.size(); ++k) value += static_cast<uint64_t>(raw[k] & 0x7F) << (7 * k);
+    for (size_t k = 0; k < raw.size() && k < 10; ++k) value += static_cast<uint64_t>(raw[k] & 0x7F) << (7 * k);
     return value;
+  }
+  // A length read as a varint counts in all 64 bits; beyond what an int64_t
+  // holds it is as far as can be.
+  static int64_t LengthOf(uint64_t length) {
+    const auto far = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    return static_cast<int64_t>(length > far ? far : length);
   }
 
   void MoveUnchecked(uint64_t count) {
@@ -93,8 +102,8 @@ class Cursor {
   }
   // A view of count bytes: its offset in the packet, or -1 when they are not
   // all there; the cursor moves past them unchecked either way.
-  int64_t View(uint32_t count) {
-    const int64_t offset = Has(count) ? position_ : -1;
+  int64_t View(uint64_t count) {
+    const int64_t offset = Has(LengthOf(count)) ? position_ : -1;
     MoveUnchecked(count);
     return offset;
   }

@@ -1,11 +1,6 @@
 #include "base/gbk_text.h"
 
-#include <cstdint>
-
 namespace {
-
-bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
 // One character as a number (a double-byte character as lead * 256 + trail),
 // folded to lower case when asked.
@@ -21,14 +16,6 @@ unsigned CharCode(std::string_view text, size_t at, size_t length, bool fold) {
 }
 
 }  // namespace
-
-size_t GbkCharLength(std::string_view text, size_t at) {
-  if (at + 1 < text.size() && IsLeadByte(static_cast<uint8_t>(text[at])) &&
-      IsTrailByte(static_cast<uint8_t>(text[at + 1]))) {
-    return 2;
-  }
-  return 1;
-}
 
 std::vector<GbkText> SplitGbk(std::string_view text, std::string_view separator) {
   std::vector<GbkText> segments;

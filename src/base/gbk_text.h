@@ -1,18 +1,54 @@
-// Scanning GBK texts in whole characters.
+// The GBK character rule, in one place for every scanner of the system.
 //
-// A byte 0x81..0xFE followed by a trail byte (0x40..0xFE except 0x7F) is one
-// double-byte character; every other byte is a character of its own. A
-// separator or a searched text is only recognised where a character begins.
+// kGbkRule, the code page's own: a byte 0x81..0xFE followed by a trail byte
+// (0x40..0xFE except 0x7F) is one double-byte character; every other byte is a
+// character of its own (0x80, 0xFF, and a lead byte whose trail byte is
+// missing or invalid). A separator or a searched text is only recognised where
+// a character begins.
+//
+// kHexCleaningRule, the hex text decoder's variant: every byte 0x80 or above
+// begins a double-byte character and takes the byte after it along, whatever
+// that is; only a text's last byte stands alone.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
 
-// Length in bytes (1 or 2) of the character that begins at `at`.
-size_t GbkCharLength(std::string_view text, size_t at);
+struct GbkRule {
+  uint8_t first_lead;
+  uint8_t last_lead;
+  bool any_trail;  // any byte may follow a lead byte
+};
+
+inline constexpr GbkRule kGbkRule{0x81, 0xFE, false};
+inline constexpr GbkRule kHexCleaningRule{0x80, 0xFF, true};
+
+constexpr bool IsGbkLeadByte(uint8_t b, const GbkRule& rule = kGbkRule) {
+  return b >= rule.first_lead && b <= rule.last_lead;
+}
+
+constexpr bool IsGbkTrailByte(uint8_t b, const GbkRule& rule = kGbkRule) {
+  return rule.any_trail || (b >= 0x40 && b <= 0xFE && b != 0x7F);
+}
+
+// Length in bytes (1 or 2) of the character that begins at `at` (< size).
+constexpr size_t GbkCharLength(std::string_view text, size_t at, const GbkRule& rule = kGbkRule) {
+  return at + 1 < text.size() && IsGbkLeadByte(static_cast<uint8_t>(text[at]), rule) &&
+                 IsGbkTrailByte(static_cast<uint8_t>(text[at + 1]), rule)
+             ? 2
+             : 1;
+}
+
+// True when the byte at `at` (< size) is a lead byte that begins no whole
+// character: the text ends inside the character, or the next byte cannot
+// follow a lead byte.
+constexpr bool IsIncompleteGbkChar(std::string_view text, size_t at, const GbkRule& rule = kGbkRule) {
+  return IsGbkLeadByte(static_cast<uint8_t>(text[at]), rule) && GbkCharLength(text, at, rule) == 1;
+}
 
 // Cuts `text` at every occurrence of `separator`, left to right. An empty text
 // gives no segments; empty segments before the first separator or between two

@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "bridge/hex_text.h"
 #include "bridge/host_call.h"
 #include "bridge/host_catalogue.h"
+#include "bridge/host_connection.h"
 #include "bridge/packet_reader.h"
 #include "bridge/packet_writer.h"
 
@@ -84,6 +84,9 @@ void Append(PacketWriter& writer, Item item, const Arg& arg) {
     case Item::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
     case Item::kCollection: {
       const auto& entries = *static_cast<const std::vector<CollectionEntry>*>(arg.ref);
+      // The whole item or none of it: a count must never promise entries
+      // that a failed growth left out.
+      if (!writer.EnsureRoom(4 + 12 * static_cast<int64_t>(entries.size()))) break;
       writer.WriteI32(static_cast<int32_t>(entries.size()));
       for (const CollectionEntry& e : entries) {
         writer.WriteI64(e.id);
@@ -97,22 +100,26 @@ void Append(PacketWriter& writer, Item item, const Arg& arg) {
 
 // ---- the shared procedure ----------------------------------------------------
 
+// The connection one call runs on, from its start to its end (null: none).
+using SharedConnection = std::shared_ptr<const HostConnection>;
+
 // Builds the packet of `function` from `args` (one per item), calls the host
 // function and returns its reply text.
-GbkText Exchange(const HostFunction& function, const Arg* args) {
+GbkText Exchange(const SharedConnection& host, const HostFunction& function, const Arg* args) {
+  if (!host) return {};
   PacketWriter writer;
   writer.Reset();
   for (int i = 0; i < function.items.count; ++i) Append(writer, function.items.item[i], args[i]);
-  const ByteBuffer packet = writer.GetPacket();
-  return function.form == Form::kByAddress ? InvokeHostByAddress(function.name, packet)
-                                           : InvokeHost(function.name, packet);
+  const auto size = static_cast<size_t>(writer.Length());
+  return function.form == Form::kByAddress ? InvokeHostByAddress(*host, function.name, writer.Data(), size)
+                                           : InvokeHost(*host, function.name, writer.Data(), size);
 }
 
 template <int Slot, typename... Args>
-GbkText Exchange(const Args&... args) {
+GbkText Exchange(const SharedConnection& host, const Args&... args) {
   static_assert(ArgumentsFit<Slot, Args...>(), "the arguments do not fit the slot's packet items");
   const std::array<Arg, sizeof...(Args) + 1> list = {Arg(args)..., Arg(int64_t{0})};
-  return Exchange(HostFunctionAt(Slot), list.data());
+  return Exchange(host, HostFunctionAt(Slot), list.data());
 }
 
 // ---- replies -----------------------------------------------------------------
@@ -120,10 +127,7 @@ GbkText Exchange(const Args&... args) {
 // A fresh reader over the decoded reply.
 struct ReplyReader {
   PacketReader reader;
-  explicit ReplyReader(const GbkText& reply) {
-    const ByteBuffer bytes = HexTextToBytes(reply);
-    reader.Load(bytes);
-  }
+  explicit ReplyReader(const GbkText& reply) { reader.LoadHex(reply); }
 };
 
 void ReadEntry(PacketReader& r, Record, FriendEntry& e) {
@@ -161,7 +165,7 @@ void ReadEntry(PacketReader& r, Record, FeedEntry& e) {
   e.number1 = r.ReadI32();
   e.text2 = r.ReadText32();
   const int32_t n = r.ReadI32();
-  e.text3 = n != 0 ? PacketText(r.ReadBytes(n)) : GbkText("Unknown");
+  e.text3 = n != 0 ? r.ReadText(n) : GbkText("Unknown");
 }
 
 void ReadEntry(PacketReader& r, Record, int64_t& id) { id = r.ReadI64(); }
@@ -185,11 +189,7 @@ template <typename Entry>
 int32_t ReadList(const GbkText& reply, Record layout, std::vector<Entry>& out) {
   ReplyReader reply_reader(reply);
   PacketReader& r = reply_reader.reader;
-  int32_t count = r.ReadI32();
-  if (count < 0) count = 0;
-  const int64_t remaining = r.Remaining() > 0 ? r.Remaining() : 0;
-  const int64_t backed = remaining / SmallestEntry(layout) + 1;
-  if (count > backed) count = static_cast<int32_t>(backed);
+  const int32_t count = r.BoundedCount(r.ReadI32(), SmallestEntry(layout));
   for (int32_t i = 0; i < count; ++i) {
     Entry entry{};
     ReadEntry(r, layout, entry);
@@ -232,9 +232,9 @@ Exactly(T) -> Exactly<T>;
 // Methods whose result is the reply itself: the result type follows from the
 // reply kind.
 template <int Slot, typename... Args>
-auto Run(const Args&... args) {
+auto Run(const SharedConnection& host, const Args&... args) {
   constexpr const HostFunction& f = HostFunctionAt(Slot);
-  const GbkText reply = Exchange<Slot>(args...);
+  const GbkText reply = Exchange<Slot>(host, args...);
   if constexpr (f.reply == Reply::kNone) {
     return;
   } else if constexpr (f.reply == Reply::kRawText) {
@@ -252,9 +252,9 @@ auto Run(const Args&... args) {
     } else if constexpr (f.reply == Reply::kInt64) {
       return Exactly{static_cast<int64_t>(r.ReadI64())};
     } else if constexpr (f.reply == Reply::kText) {
-      return Exactly{PacketText(r.ReadRest())};
+      return Exactly{r.ReadTextTail()};
     } else if constexpr (f.reply == Reply::kUpload) {
-      return Exactly{r.ReadU8() != 0 ? PacketText(r.ReadRest()) : GbkText()};
+      return Exactly{r.ReadU8() != 0 ? r.ReadTextTail() : GbkText()};
     } else {
       static_assert(Slot < 0, "this reply kind fills an output: use RunInto");
     }
@@ -263,23 +263,23 @@ auto Run(const Args&... args) {
 
 // Methods that fill an output: a list, a record or the two numbers of a send.
 template <int Slot, typename Output, typename... Args>
-auto RunInto(Output&& out, const Args&... args) {
+auto RunInto(const SharedConnection& host, Output&& out, const Args&... args) {
   constexpr const HostFunction& f = HostFunctionAt(Slot);
   using Out = std::remove_cvref_t<Output>;
   if constexpr (f.reply == Reply::kIdList || f.reply == Reply::kRecordList) {
     static_assert(std::is_same_v<Out, std::vector<EntryOf<Slot>>>, "wrong list type for this slot");
     out.clear();  // before the call
-    return Exactly{ReadList(Exchange<Slot>(args...), f.record, out)};
+    return Exactly{ReadList(Exchange<Slot>(host, args...), f.record, out)};
   } else if constexpr (f.reply == Reply::kRecord) {
     static_assert(std::is_same_v<Out, EntryOf<Slot>>, "wrong record type for this slot");
-    ReplyReader reply_reader(Exchange<Slot>(args...));
+    ReplyReader reply_reader(Exchange<Slot>(host, args...));
     PacketReader& r = reply_reader.reader;
     if (r.ReadU8() == 0) return Exactly{false};
     ReadEntry(r, f.record, out);
     return Exactly{true};
   } else {
     static_assert(f.reply == Reply::kSent && std::is_same_v<Out, SentNumbers>, "wrong output for this slot");
-    ReplyReader reply_reader(Exchange<Slot>(args...));
+    ReplyReader reply_reader(Exchange<Slot>(host, args...));
     PacketReader& r = reply_reader.reader;
     if (r.ReadU8() != 1) return Exactly{false};
     const int32_t first = r.ReadI32();
@@ -292,166 +292,197 @@ auto RunInto(Output&& out, const Args&... args) {
 
 }  // namespace
 
-// Arguments are passed in packet order, which is the argument order for every
-// method but OutputLog.
+HostApi::HostApi(std::shared_ptr<const HostConnection> connection) noexcept : connection_(std::move(connection)) {}
 
-void HostApi::OutputLog(const GbkText& message, int32_t number) { Run<2>(number, message); }
-GbkText HostApi::UinToUid(int64_t n) { return Run<3>(n); }
-int64_t HostApi::UidToUin(const GbkText& uid) { return Run<4>(uid); }
-GbkText HostApi::CachedNickname(int64_t n) { return Run<5>(n); }
-GbkText HostApi::CachedGroupName(int64_t g) { return Run<6>(g); }
-bool HostApi::HandleFriendRequest(int64_t a, int64_t r, int64_t n) { return Run<7>(a, r, n); }
-bool HostApi::DeleteFriend(int64_t a, int64_t f) { return Run<8>(a, f); }
-bool HostApi::LikeFriendCard(int64_t a, int64_t f, int32_t n) { return Run<9>(a, f, n); }
-bool HostApi::SetFriendSpecialCare(int64_t a, int64_t f, bool on) { return Run<10>(a, f, on); }
-bool HostApi::SetFriendDoNotDisturb(int64_t a, int64_t f, bool on) { return Run<11>(a, f, on); }
-bool HostApi::LeaveGroup(int64_t a, int64_t g) { return Run<12>(a, g); }
-bool HostApi::InviteToGroup(int64_t a, int64_t g, const std::vector<int64_t>& ids) { return Run<13>(a, g, ids); }
-bool HostApi::RemoveGroupMembers(int64_t a, int64_t g, const std::vector<int64_t>& ids) { return Run<14>(a, g, ids); }
+void HostApi::Connect(std::shared_ptr<const HostConnection> connection) noexcept {
+  connection_.store(std::move(connection));  // the one it replaces is released after the swap
+}
+
+std::shared_ptr<const HostConnection> HostApi::Connection() const noexcept { return connection_.load(); }
+
+// Each method takes one connection (Connection()), which lives to the end of
+// its statement, the reply's reading included. Arguments are passed in packet
+// order, which is the argument order for every method but OutputLog.
+
+void HostApi::OutputLog(const GbkText& message, int32_t number) { Run<2>(Connection(), number, message); }
+GbkText HostApi::UinToUid(int64_t n) { return Run<3>(Connection(), n); }
+int64_t HostApi::UidToUin(const GbkText& uid) { return Run<4>(Connection(), uid); }
+GbkText HostApi::CachedNickname(int64_t n) { return Run<5>(Connection(), n); }
+GbkText HostApi::CachedGroupName(int64_t g) { return Run<6>(Connection(), g); }
+bool HostApi::HandleFriendRequest(int64_t a, int64_t r, int64_t n) { return Run<7>(Connection(), a, r, n); }
+bool HostApi::DeleteFriend(int64_t a, int64_t f) { return Run<8>(Connection(), a, f); }
+bool HostApi::LikeFriendCard(int64_t a, int64_t f, int32_t n) { return Run<9>(Connection(), a, f, n); }
+bool HostApi::SetFriendSpecialCare(int64_t a, int64_t f, bool on) { return Run<10>(Connection(), a, f, on); }
+bool HostApi::SetFriendDoNotDisturb(int64_t a, int64_t f, bool on) { return Run<11>(Connection(), a, f, on); }
+bool HostApi::LeaveGroup(int64_t a, int64_t g) { return Run<12>(Connection(), a, g); }
+bool HostApi::InviteToGroup(int64_t a, int64_t g, const std::vector<int64_t>& ids) {
+  return Run<13>(Connection(), a, g, ids);
+}
+bool HostApi::RemoveGroupMembers(int64_t a, int64_t g, const std::vector<int64_t>& ids) {
+  return Run<14>(Connection(), a, g, ids);
+}
 bool HostApi::HandleGroupRequest(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5, int32_t n6,
                                  const GbkText& reason, bool flag) {
-  return Run<15>(a, n1, n2, n3, n4, n5, n6, reason, flag);
+  return Run<15>(Connection(), a, n1, n2, n3, n4, n5, n6, reason, flag);
 }
 bool HostApi::HandleGroupRequest(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5, int32_t n6,
                                  bool flag) {
-  return Run<15>(a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
+  return Run<15>(Connection(), a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
 }
 bool HostApi::HandleGroupRequestFiltered(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5,
                                          int32_t n6, const GbkText& reason, bool flag) {
-  return Run<16>(a, n1, n2, n3, n4, n5, n6, reason, flag);
+  return Run<16>(Connection(), a, n1, n2, n3, n4, n5, n6, reason, flag);
 }
 bool HostApi::HandleGroupRequestFiltered(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5,
                                          int32_t n6, bool flag) {
-  return Run<16>(a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
+  return Run<16>(Connection(), a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
 }
-GbkText HostApi::GroupOfflineFileLink(int64_t a, int64_t g, int32_t n, const GbkText& t) { return Run<17>(a, g, n, t); }
+GbkText HostApi::GroupOfflineFileLink(int64_t a, int64_t g, int32_t n, const GbkText& t) {
+  return Run<17>(Connection(), a, g, n, t);
+}
 int32_t HostApi::GetAbnormalGroupMembers(int64_t a, int64_t g, std::vector<int64_t>& out) {
-  return RunInto<18>(out, a, g);
+  return RunInto<18>(Connection(), out, a, g);
 }
-int32_t HostApi::GetGroupMembers(int64_t a, int64_t g, std::vector<MemberEntry>& out) { return RunInto<19>(out, a, g); }
-bool HostApi::SetGroupName(int64_t a, int64_t g, const GbkText& t) { return Run<20>(a, g, t); }
-bool HostApi::SetGroupRemark(int64_t a, int64_t g, const GbkText& t) { return Run<21>(a, g, t); }
+int32_t HostApi::GetGroupMembers(int64_t a, int64_t g, std::vector<MemberEntry>& out) {
+  return RunInto<19>(Connection(), out, a, g);
+}
+bool HostApi::SetGroupName(int64_t a, int64_t g, const GbkText& t) { return Run<20>(Connection(), a, g, t); }
+bool HostApi::SetGroupRemark(int64_t a, int64_t g, const GbkText& t) { return Run<21>(Connection(), a, g, t); }
 bool HostApi::SendGroupMessage(int64_t a, int64_t g, const GbkText& m, int32_t* n1, int32_t* n2) {
-  return RunInto<22>(SentNumbers{n1, n2}, a, g, m);
+  return RunInto<22>(Connection(), SentNumbers{n1, n2}, a, g, m);
 }
 bool HostApi::SendTempMessage(int64_t a, int64_t g, int64_t member, const GbkText& m, int32_t* n1, int32_t* n2) {
-  return RunInto<23>(SentNumbers{n1, n2}, a, g, member, m);
+  return RunInto<23>(Connection(), SentNumbers{n1, n2}, a, g, member, m);
 }
 bool HostApi::SendFriendMessage(int64_t a, int64_t f, const GbkText& m, int32_t* n1, int32_t* n2) {
-  return RunInto<24>(SentNumbers{n1, n2}, a, f, m);
+  return RunInto<24>(Connection(), SentNumbers{n1, n2}, a, f, m);
 }
-GbkText HostApi::GetCookies(int64_t a, const GbkText& t) { return Run<25>(a, t); }
-bool HostApi::SetGroupMuteAll(int64_t a, int64_t g, bool on) { return Run<26>(a, g, on); }
-bool HostApi::LimitGroupPostRate(int64_t a, int64_t g, int32_t n) { return Run<27>(a, g, n); }
-void HostApi::SetMemberCard(int64_t a, int64_t g, int64_t m, const GbkText& t) { Run<28>(a, g, m, t); }
-bool HostApi::SetGroupAdmin(int64_t a, int64_t g, int64_t m, bool on) { return Run<29>(a, g, m, on); }
-bool HostApi::GroupCheckIn(int64_t a, int64_t g) { return Run<30>(a, g); }
-GbkText HostApi::GetFrameworkAccounts() { return Run<31>(); }
-GbkText HostApi::GetClientKey(int64_t a) { return Run<32>(a); }
-bool HostApi::MuteGroupMember(int64_t a, int64_t g, int64_t m, int32_t s) { return Run<33>(a, g, m, s); }
-int32_t HostApi::GetFriendList(int64_t a, std::vector<FriendEntry>& out) { return RunInto<34>(out, a); }
-int32_t HostApi::GetGroupList(int64_t a, std::vector<GroupEntry>& out) { return RunInto<35>(out, a); }
-int32_t HostApi::GetGroupAdmins(int64_t a, int64_t g, std::vector<int64_t>& out) { return RunInto<36>(out, a, g); }
-bool HostApi::RecallGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2) { return Run<37>(a, g, n1, n2); }
-bool HostApi::SetMemberTitle(int64_t a, int64_t g, int64_t m, const GbkText& t) { return Run<38>(a, g, m, t); }
-GbkText HostApi::FetchLoginQrCode() { return Run<39>(); }
-GbkText HostApi::QueryLoginQrCode(int32_t n) { return Run<40>(n); }
-bool HostApi::GetGroupMember(int64_t a, int64_t g, int64_t m, MemberEntry& out) { return RunInto<41>(out, a, g, m); }
-GbkText HostApi::GetStrangerNickname(int64_t a, int64_t s) { return Run<42>(a, s); }
-int32_t HostApi::GetStrangerLevel(int64_t a, int64_t s) { return Run<43>(a, s); }
-bool HostApi::AddPasswordAccount(int64_t a, const GbkText& p, int32_t n) { return Run<44>(a, p, n); }
-int32_t HostApi::PasswordLogin(int64_t a) { return Run<45>(a); }
-GbkText HostApi::GetSliderLinkOfficial(int64_t a) { return Run<46>(a); }
-int32_t HostApi::SubmitSliderTicket(int64_t a, const GbkText& t) { return Run<47>(a, t); }
-GbkText HostApi::GetSliderLinkProxy(int64_t a) { return Run<48>(a); }
-GbkText HostApi::GetSliderTicketProxy(int64_t a) { return Run<49>(a); }
-bool HostApi::SendDeviceLockCode(int64_t a) { return Run<50>(a); }
-bool HostApi::SubmitDeviceLockCode(int64_t a, const GbkText& c) { return Run<51>(a, c); }
-bool HostApi::GetGroupInfo(int64_t a, int64_t g, GroupEntry& out) { return RunInto<52>(out, a, g); }
-GbkText HostApi::GetFrameworkName() { return Run<53>(); }
-GbkText HostApi::GetFrameworkVersion() { return Run<54>(); }
+GbkText HostApi::GetCookies(int64_t a, const GbkText& t) { return Run<25>(Connection(), a, t); }
+bool HostApi::SetGroupMuteAll(int64_t a, int64_t g, bool on) { return Run<26>(Connection(), a, g, on); }
+bool HostApi::LimitGroupPostRate(int64_t a, int64_t g, int32_t n) { return Run<27>(Connection(), a, g, n); }
+void HostApi::SetMemberCard(int64_t a, int64_t g, int64_t m, const GbkText& t) { Run<28>(Connection(), a, g, m, t); }
+bool HostApi::SetGroupAdmin(int64_t a, int64_t g, int64_t m, bool on) { return Run<29>(Connection(), a, g, m, on); }
+bool HostApi::GroupCheckIn(int64_t a, int64_t g) { return Run<30>(Connection(), a, g); }
+GbkText HostApi::GetFrameworkAccounts() { return Run<31>(Connection()); }
+GbkText HostApi::GetClientKey(int64_t a) { return Run<32>(Connection(), a); }
+bool HostApi::MuteGroupMember(int64_t a, int64_t g, int64_t m, int32_t s) { return Run<33>(Connection(), a, g, m, s); }
+int32_t HostApi::GetFriendList(int64_t a, std::vector<FriendEntry>& out) { return RunInto<34>(Connection(), out, a); }
+int32_t HostApi::GetGroupList(int64_t a, std::vector<GroupEntry>& out) { return RunInto<35>(Connection(), out, a); }
+int32_t HostApi::GetGroupAdmins(int64_t a, int64_t g, std::vector<int64_t>& out) {
+  return RunInto<36>(Connection(), out, a, g);
+}
+bool HostApi::RecallGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2) {
+  return Run<37>(Connection(), a, g, n1, n2);
+}
+bool HostApi::SetMemberTitle(int64_t a, int64_t g, int64_t m, const GbkText& t) {
+  return Run<38>(Connection(), a, g, m, t);
+}
+GbkText HostApi::FetchLoginQrCode() { return Run<39>(Connection()); }
+GbkText HostApi::QueryLoginQrCode(int32_t n) { return Run<40>(Connection(), n); }
+bool HostApi::GetGroupMember(int64_t a, int64_t g, int64_t m, MemberEntry& out) {
+  return RunInto<41>(Connection(), out, a, g, m);
+}
+GbkText HostApi::GetStrangerNickname(int64_t a, int64_t s) { return Run<42>(Connection(), a, s); }
+int32_t HostApi::GetStrangerLevel(int64_t a, int64_t s) { return Run<43>(Connection(), a, s); }
+bool HostApi::AddPasswordAccount(int64_t a, const GbkText& p, int32_t n) { return Run<44>(Connection(), a, p, n); }
+int32_t HostApi::PasswordLogin(int64_t a) { return Run<45>(Connection(), a); }
+GbkText HostApi::GetSliderLinkOfficial(int64_t a) { return Run<46>(Connection(), a); }
+int32_t HostApi::SubmitSliderTicket(int64_t a, const GbkText& t) { return Run<47>(Connection(), a, t); }
+GbkText HostApi::GetSliderLinkProxy(int64_t a) { return Run<48>(Connection(), a); }
+GbkText HostApi::GetSliderTicketProxy(int64_t a) { return Run<49>(Connection(), a); }
+bool HostApi::SendDeviceLockCode(int64_t a) { return Run<50>(Connection(), a); }
+bool HostApi::SubmitDeviceLockCode(int64_t a, const GbkText& c) { return Run<51>(Connection(), a, c); }
+bool HostApi::GetGroupInfo(int64_t a, int64_t g, GroupEntry& out) { return RunInto<52>(Connection(), out, a, g); }
+GbkText HostApi::GetFrameworkName() { return Run<53>(Connection()); }
+GbkText HostApi::GetFrameworkVersion() { return Run<54>(Connection()); }
 GbkText HostApi::PublishGroupNotice(int64_t a, int64_t g, const GbkText& c, bool o1, bool o2, bool o3, bool o4,
                                    bool o5) {
-  return Run<55>(a, g, c, o1, o2, o3, o4, o5);
+  return Run<55>(Connection(), a, g, c, o1, o2, o3, o4, o5);
 }
-GbkText HostApi::PublishStatusPost(int64_t a, const GbkText& c, bool o1, bool o2) { return Run<56>(a, c, o1, o2); }
-void HostApi::SetFriendRemark(int64_t a, int64_t f, const GbkText& t) { Run<57>(a, f, t); }
-void HostApi::PublishSignature(int64_t a, const GbkText& t, int32_t n) { Run<58>(a, t, n); }
+GbkText HostApi::PublishStatusPost(int64_t a, const GbkText& c, bool o1, bool o2) {
+  return Run<56>(Connection(), a, c, o1, o2);
+}
+void HostApi::SetFriendRemark(int64_t a, int64_t f, const GbkText& t) { Run<57>(Connection(), a, f, t); }
+void HostApi::PublishSignature(int64_t a, const GbkText& t, int32_t n) { Run<58>(Connection(), a, t, n); }
 bool HostApi::ShareMusicToGroup(int64_t a, int64_t g, int32_t k, const GbkText& t1, const GbkText& t2,
                                 const GbkText& t3, const GbkText& t4, const GbkText& t5) {
-  return Run<59>(a, g, k, t1, t2, t3, t4, t5);
+  return Run<59>(Connection(), a, g, k, t1, t2, t3, t4, t5);
 }
 bool HostApi::ShareMusicToFriend(int64_t a, int64_t f, int32_t k, const GbkText& t1, const GbkText& t2,
                                  const GbkText& t3, const GbkText& t4, const GbkText& t5) {
-  return Run<60>(a, f, k, t1, t2, t3, t4, t5);
+  return Run<60>(Connection(), a, f, k, t1, t2, t3, t4, t5);
 }
-bool HostApi::SetGroupNotifyMode(int64_t a, int64_t g, int32_t m) { return Run<61>(a, g, m); }
+bool HostApi::SetGroupNotifyMode(int64_t a, int64_t g, int32_t m) { return Run<61>(Connection(), a, g, m); }
 int32_t HostApi::GetFriendRequestsFiltered(int64_t a, std::vector<FriendRequestEntry>& out) {
-  return RunInto<62>(out, a);
+  return RunInto<62>(Connection(), out, a);
 }
-bool HostApi::HandleFriendRequestFiltered(int64_t a, int64_t r) { return Run<63>(a, r); }
-bool HostApi::SetNickname(int64_t a, const GbkText& t) { return Run<64>(a, t); }
-int32_t HostApi::GetLatestFeeds(int64_t a, std::vector<FeedEntry>& out) { return RunInto<65>(out, a); }
-void HostApi::LikeFriendPost(int64_t a, int64_t f, const GbkText& t, bool on) { Run<66>(a, f, t, on); }
-bool HostApi::PokeFriend(int64_t a, int64_t f) { return Run<67>(a, f); }
-bool HostApi::PokeGroupMember(int64_t a, int64_t g, int64_t m) { return Run<68>(a, g, m); }
-int32_t HostApi::GroupLuckyDrawsLeft(int64_t a, int64_t g) { return Run<69>(a, g); }
-int32_t HostApi::FriendLuckyDrawsLeft(int64_t a, int64_t f) { return Run<70>(a, f); }
-bool HostApi::DrawGroupLuckyCharacter(int64_t a, int64_t g) { return Run<71>(a, g); }
-bool HostApi::DrawFriendLuckyCharacter(int64_t a, int64_t f) { return Run<72>(a, f); }
+bool HostApi::HandleFriendRequestFiltered(int64_t a, int64_t r) { return Run<63>(Connection(), a, r); }
+bool HostApi::SetNickname(int64_t a, const GbkText& t) { return Run<64>(Connection(), a, t); }
+int32_t HostApi::GetLatestFeeds(int64_t a, std::vector<FeedEntry>& out) { return RunInto<65>(Connection(), out, a); }
+void HostApi::LikeFriendPost(int64_t a, int64_t f, const GbkText& t, bool on) { Run<66>(Connection(), a, f, t, on); }
+bool HostApi::PokeFriend(int64_t a, int64_t f) { return Run<67>(Connection(), a, f); }
+bool HostApi::PokeGroupMember(int64_t a, int64_t g, int64_t m) { return Run<68>(Connection(), a, g, m); }
+int32_t HostApi::GroupLuckyDrawsLeft(int64_t a, int64_t g) { return Run<69>(Connection(), a, g); }
+int32_t HostApi::FriendLuckyDrawsLeft(int64_t a, int64_t f) { return Run<70>(Connection(), a, f); }
+bool HostApi::DrawGroupLuckyCharacter(int64_t a, int64_t g) { return Run<71>(Connection(), a, g); }
+bool HostApi::DrawFriendLuckyCharacter(int64_t a, int64_t f) { return Run<72>(Connection(), a, f); }
 bool HostApi::GroupAiVoiceChat(int64_t a, int64_t g, const GbkText& t1, const GbkText& t2) {
-  return Run<73>(a, g, t1, t2);
+  return Run<73>(Connection(), a, g, t1, t2);
 }
-GbkText HostApi::StartQrAssistedLogin(int64_t a) { return Run<74>(a); }
-int32_t HostApi::QrAssistedLoginHeartbeat(int64_t a, const GbkText& t) { return Run<75>(a, t); }
+GbkText HostApi::StartQrAssistedLogin(int64_t a) { return Run<74>(Connection(), a); }
+int32_t HostApi::QrAssistedLoginHeartbeat(int64_t a, const GbkText& t) { return Run<75>(Connection(), a, t); }
 GbkText HostApi::ClaimGroupRedPacket(int64_t a, int64_t g, int64_t n, const GbkText& t1, const GbkText& t2,
                                      const GbkText& t3) {
-  return Run<76>(a, g, n, t1, t2, t3);
+  return Run<76>(Connection(), a, g, n, t1, t2, t3);
 }
 GbkText HostApi::SendFunctionPacket(int64_t a, int32_t n1, const GbkText& t, const ByteBuffer& b, int32_t n2) {
-  return Run<77>(a, n1, t, b, n2);
+  return Run<77>(Connection(), a, n1, t, b, n2);
 }
-bool HostApi::CanLoginAgain(int64_t a) { return Run<78>(a); }
-bool HostApi::BringOnline(int64_t a) { return Run<79>(a); }
-bool HostApi::TakeOffline(int64_t a) { return Run<80>(a); }
-bool HostApi::RemoveAccount(int64_t a) { return Run<81>(a); }
-GbkText HostApi::UploadGroupPicture(int64_t a, int64_t g, int32_t k, const ByteBuffer& b) { return Run<82>(a, g, k, b); }
+bool HostApi::CanLoginAgain(int64_t a) { return Run<78>(Connection(), a); }
+bool HostApi::BringOnline(int64_t a) { return Run<79>(Connection(), a); }
+bool HostApi::TakeOffline(int64_t a) { return Run<80>(Connection(), a); }
+bool HostApi::RemoveAccount(int64_t a) { return Run<81>(Connection(), a); }
+GbkText HostApi::UploadGroupPicture(int64_t a, int64_t g, int32_t k, const ByteBuffer& b) {
+  return Run<82>(Connection(), a, g, k, b);
+}
 GbkText HostApi::UploadFriendPicture(int64_t a, int64_t f, int32_t k, const ByteBuffer& b) {
-  return Run<83>(a, f, k, b);
+  return Run<83>(Connection(), a, f, k, b);
 }
-GbkText HostApi::UploadGroupVideo(int64_t a, int64_t g, const ByteBuffer& b) { return Run<84>(a, g, b); }
-GbkText HostApi::UploadFriendVideo(int64_t a, int64_t f, const ByteBuffer& b) { return Run<85>(a, f, b); }
+GbkText HostApi::UploadGroupVideo(int64_t a, int64_t g, const ByteBuffer& b) { return Run<84>(Connection(), a, g, b); }
+GbkText HostApi::UploadFriendVideo(int64_t a, int64_t f, const ByteBuffer& b) { return Run<85>(Connection(), a, f, b); }
 GbkText HostApi::UploadFriendVoice(int64_t a, int64_t f, const ByteBuffer& b, bool flag) {
-  return Run<86>(a, f, b, flag);
+  return Run<86>(Connection(), a, f, b, flag);
 }
 GbkText HostApi::UploadGroupVoice(int64_t a, int64_t g, const ByteBuffer& b, int32_t k, bool flag) {
-  return Run<87>(a, g, b, k, flag);
+  return Run<87>(Connection(), a, g, b, k, flag);
 }
 GbkText HostApi::CollectGroupPayments(int64_t a, int64_t g, const GbkText& t, const std::vector<CollectionEntry>& e) {
-  return Run<88>(a, g, t, e);
+  return Run<88>(Connection(), a, g, t, e);
 }
-GbkText HostApi::GroupVoiceLink(int64_t a, int64_t g, const GbkText& t) { return Run<89>(a, g, t); }
-GbkText HostApi::FriendVoiceLink(int64_t a, int64_t f, const GbkText& t) { return Run<90>(a, f, t); }
-GbkText HostApi::GroupShortVideoLink(int64_t a, int64_t g, const GbkText& t) { return Run<91>(a, g, t); }
-GbkText HostApi::FriendShortVideoLink(int64_t a, int64_t f, const GbkText& t) { return Run<92>(a, f, t); }
+GbkText HostApi::GroupVoiceLink(int64_t a, int64_t g, const GbkText& t) { return Run<89>(Connection(), a, g, t); }
+GbkText HostApi::FriendVoiceLink(int64_t a, int64_t f, const GbkText& t) { return Run<90>(Connection(), a, f, t); }
+GbkText HostApi::GroupShortVideoLink(int64_t a, int64_t g, const GbkText& t) { return Run<91>(Connection(), a, g, t); }
+GbkText HostApi::FriendShortVideoLink(int64_t a, int64_t f, const GbkText& t) { return Run<92>(Connection(), a, f, t); }
 bool HostApi::SendGroupCard(int64_t a, int64_t g, const GbkText& c, int32_t* n1, int32_t* n2) {
-  return RunInto<93>(SentNumbers{n1, n2}, a, g, c);
+  return RunInto<93>(Connection(), SentNumbers{n1, n2}, a, g, c);
 }
-GbkText HostApi::GetGroupShareCard(int64_t a, int64_t g) { return Run<94>(a, g); }
+GbkText HostApi::GetGroupShareCard(int64_t a, int64_t g) { return Run<94>(Connection(), a, g); }
 bool HostApi::ReactToGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2, bool on) {
-  return Run<95>(a, g, n1, n2, on);
+  return Run<95>(Connection(), a, g, n1, n2, on);
 }
-GbkText HostApi::UploadVerificationParams1(int64_t a, const GbkText& t1, const GbkText& t2) { return Run<96>(a, t1, t2); }
+GbkText HostApi::UploadVerificationParams1(int64_t a, const GbkText& t1, const GbkText& t2) {
+  return Run<96>(Connection(), a, t1, t2);
+}
 GbkText HostApi::UploadVerificationParams2(int64_t a, const GbkText& t1, const GbkText& t2, const GbkText& t3) {
-  return Run<97>(a, t1, t2, t3);
+  return Run<97>(Connection(), a, t1, t2, t3);
 }
-GbkText HostApi::ConfirmVerificationSmsSent(int64_t a) { return Run<98>(a); }
+GbkText HostApi::ConfirmVerificationSmsSent(int64_t a) { return Run<98>(Connection(), a); }
 bool HostApi::SendGroupOfflineFile(int64_t a, int64_t g, const ByteBuffer& b, const GbkText& t) {
-  return Run<99>(a, g, b, t);
+  return Run<99>(Connection(), a, g, b, t);
 }
 bool HostApi::SendFriendOfflineFile(int64_t a, int64_t f, const ByteBuffer& b, const GbkText& t) {
-  return Run<100>(a, f, b, t);
+  return Run<100>(Connection(), a, f, b, t);
 }
-bool HostApi::UpdateAvatar(int64_t a, const ByteBuffer& b) { return Run<101>(a, b); }
-bool HostApi::UpdateGroupAvatar(int64_t a, int64_t g, const ByteBuffer& b) { return Run<102>(a, g, b); }
-GbkText HostApi::GetLevelAcceleration(int64_t a) { return Run<103>(a); }
+bool HostApi::UpdateAvatar(int64_t a, const ByteBuffer& b) { return Run<101>(Connection(), a, b); }
+bool HostApi::UpdateGroupAvatar(int64_t a, int64_t g, const ByteBuffer& b) { return Run<102>(Connection(), a, g, b); }
+GbkText HostApi::GetLevelAcceleration(int64_t a) { return Run<103>(Connection(), a); }

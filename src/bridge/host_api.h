@@ -2,11 +2,11 @@
 // host function, declared in slot order (slot 2 first).
 //
 // Every method packs its arguments into the packet its catalogue line gives
-// (host_catalogue.h), calls the host function of that name through
-// HostFunctionTable and reads the reply as the line says. Nothing fails
-// loudly: a function the host does not offer, a null or short reply, or a
-// reply that is not hex all end in the empty result of the reply kind (false,
-// 0, the empty text, an empty list, outputs left alone).
+// (host_catalogue.h), calls the host function of that name through its
+// connection and reads the reply as the line says. Nothing fails loudly: a
+// function the host does not offer, a null or short reply, or a reply that is
+// not hex all end in the empty result of the reply kind (false, 0, the empty
+// text, an empty list, outputs left alone).
 //
 // `account` is always the host account on whose behalf the host acts; group,
 // friend and member numbers are 64-bit. Texts and byte buffers are only read;
@@ -22,17 +22,35 @@
 // allocates nothing beyond what its size allows. List methods return the
 // number of entries they put in the list.
 //
-// The class holds no state; any thread may call it.
+// The one thing a HostApi holds is its connection (host_connection.h), which
+// a handshake may replace while calls run on other threads: each call takes
+// the connection current when it starts and keeps it to its end, so it looks
+// its function up in, and passes the signature of, one and the same
+// handshake. Without a connection every method gives its empty result.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/bytes.h"
 #include "bridge/host_api_records.h"
 
+struct HostConnection;
+
 class HostApi {
  public:
+  HostApi() = default;  // not connected
+  explicit HostApi(std::shared_ptr<const HostConnection> connection) noexcept;
+  HostApi(const HostApi&) = delete;
+  HostApi& operator=(const HostApi&) = delete;
+
+  // Calls that start from now on run on `connection` (null: on none); calls
+  // already running finish on theirs.
+  void Connect(std::shared_ptr<const HostConnection> connection) noexcept;
+  std::shared_ptr<const HostConnection> Connection() const noexcept;
+
   // ---- slots 2 to 6: the host, conversions, the host's cache ----
   void OutputLog(const GbkText& message, int32_t number = 0);  // 2
   GbkText UinToUid(int64_t account_number);                     // 3
@@ -173,4 +191,7 @@ class HostApi {
   // Sent by address (the host gets the packet's address and length 8); the
   // reply comes back as the host gave it.
   GbkText GetLevelAcceleration(int64_t account);                                      // 103
+
+ private:
+  std::atomic<std::shared_ptr<const HostConnection>> connection_;
 };

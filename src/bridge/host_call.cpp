@@ -2,38 +2,44 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/host_call_thunk.h"
-#include "plugin/plugin_state.h"
 #include "table/hash_table.h"
+#include "win/stop_signal.h"
 
 namespace {
 
-const char* Signature() { return Plugin().signature.c_str(); }
-
 GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
-  return CopyHostText(reinterpret_cast<const char*>(CallHostEntry(entry, args, count)));
+  // The stop check comes last before the host is entered: a worker being
+  // stopped makes no further call (and one asked to halt halts here).
+  if (StopRequested()) return {};
+  const uint32_t reply = CallHostEntry(entry, args, count);
+  // And again on the way back: a worker asked to halt while the host had it
+  // halts as soon as it is back, before it runs on into the library's code.
+  if (StopRequested()) return {};
+  return CopyHostText(reinterpret_cast<const char*>(reply));
 }
 
 }  // namespace
 
-uint32_t HostFunctionAddress(const GbkText& name) {
+uint32_t HostFunctionAddress(const HostConnection& host, const TableKey& name) {
   bool found = false;
-  const TaggedValue value = HostFunctionTable().Get(name, found);
+  const TaggedValue value = host.functions.Get(name, found);
   if (value.tag() != value_tag::kInt32) return 0;
   return static_cast<uint32_t>(value.AsInt32());
 }
 
-GbkText InvokeHost(const GbkText& name, const ByteBuffer& packet) {
-  const uint32_t entry = HostFunctionAddress(name);
+GbkText InvokeHost(const HostConnection& host, const char* name, const uint8_t* packet, size_t size) {
+  const uint32_t entry = HostFunctionAddress(host, name);
   if (entry == 0) return {};
-  const GbkText hex = BytesToHexText(packet);
-  const uint32_t args[2] = {reinterpret_cast<uint32_t>(Signature()), reinterpret_cast<uint32_t>(hex.c_str())};
+  const HexTextOf hex(packet, size);
+  const uint32_t args[2] = {reinterpret_cast<uint32_t>(host.signature.c_str()),
+                            reinterpret_cast<uint32_t>(hex.c_str())};
   return Call(entry, args, 2);
 }
 
-GbkText InvokeHostByAddress(const GbkText& name, const ByteBuffer& packet) {
-  const uint32_t entry = HostFunctionAddress(name);
+GbkText InvokeHostByAddress(const HostConnection& host, const char* name, const uint8_t* packet, size_t size) {
+  const uint32_t entry = HostFunctionAddress(host, name);
   if (entry == 0) return {};
-  const uint32_t args[3] = {reinterpret_cast<uint32_t>(Signature()), reinterpret_cast<uint32_t>(packet.data()),
-                            static_cast<uint32_t>(packet.size())};
+  const uint32_t args[3] = {reinterpret_cast<uint32_t>(host.signature.c_str()), reinterpret_cast<uint32_t>(packet),
+                            static_cast<uint32_t>(size)};
   return Call(entry, args, 3);
 }

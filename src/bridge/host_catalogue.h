@@ -2,7 +2,7 @@
 // name of the host function it calls, the packet items it sends in order and
 // the way it reads the reply. HostApi's methods are thin shells over this
 // table (host_api.cpp), and the catalogue test reads it line by line against
-// the host's documented function list.
+// the host's function list.
 //
 // Packet items (all integers big-endian):
 //   i64, i32        8 / 4 bytes          bool8     1 byte, 1 or 0

@@ -1,29 +1,47 @@
 #include "bridge/packet_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
+#include "bridge/hex_text.h"
 #include "bridge/process_heap.h"
 
 namespace {
 
-constexpr int64_t kMaxVarintBytes = 10;
+constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+
+// Bytes taken as text: up to the first zero byte, if any.
+GbkText TextOf(const uint8_t* bytes, size_t count) {
+  const uint8_t* const end = std::find(bytes, bytes + count, uint8_t{0});
+  return GbkText(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
+}
+
+// A varint length in all its 64 bits, as the count Has and ReadBytes take
+// (a length beyond int64_t cannot be there either).
+int64_t LengthOf(uint64_t length) {
+  constexpr auto kFar = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  return static_cast<int64_t>(length > kFar ? kFar : length);
+}
 
 }  // namespace
 
-GbkText PacketText(const ByteBuffer& bytes) {
-  const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  return GbkText(bytes.begin(), end);
-}
+GbkText PacketText(const ByteBuffer& bytes) { return TextOf(bytes.data(), bytes.size()); }
 
 bool PacketReader::Release() {
   if (borrowed_ != 0 || buffer_ == nullptr) return false;
-  ProcessHeapFree(const_cast<uint8_t*>(buffer_));
+  if (buffer_ != inline_) ProcessHeapFree(const_cast<uint8_t*>(buffer_));
   buffer_ = nullptr;
   length_ = 0;
   position_ = 0;
   return true;
+}
+
+uint8_t* PacketReader::TakeBlock(size_t size) {
+  // Every byte up to the length is written at once, so the block needs no
+  // zero fill.
+  return size <= sizeof inline_ ? inline_ : static_cast<uint8_t*>(ProcessHeapAlloc(size));
 }
 
 void PacketReader::AttachBytes(const ByteBuffer& bytes) {
@@ -50,12 +68,33 @@ bool PacketReader::Load(const ByteBuffer& bytes) {
   position_ = 0;
   borrowed_ = 0;
   if (bytes.empty()) return true;
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
-  auto* block = static_cast<uint8_t*>(ProcessHeapAllocZeroed(bytes.size()));
+  if (bytes.size() > kMaxLength) return false;
+  uint8_t* block = TakeBlock(bytes.size());
   if (block == nullptr) return false;
   std::memcpy(block, bytes.data(), bytes.size());
   buffer_ = block;
   length_ = static_cast<int32_t>(bytes.size());
+  return true;
+}
+
+bool PacketReader::LoadHex(std::string_view hex) {
+  Release();
+  buffer_ = nullptr;
+  length_ = 0;
+  position_ = 0;
+  borrowed_ = 0;
+  const size_t bound = HexBytesBound(hex.size());
+  if (bound == 0) return true;
+  if (bound > kMaxLength) return false;
+  uint8_t* block = TakeBlock(bound);
+  if (block == nullptr) return false;
+  const size_t count = HexTextToBytes(hex, block);
+  if (count == 0) {
+    if (block != inline_) ProcessHeapFree(block);
+    return true;
+  }
+  buffer_ = block;
+  length_ = static_cast<int32_t>(count);
   return true;
 }
 
@@ -64,17 +103,39 @@ bool PacketReader::Has(int64_t count) const {
 }
 
 uint64_t PacketReader::ReadBigEndian(int width) {
-  uint64_t value = 0;
-  for (int i = 0; i < width; ++i) value = (value << 8) | buffer_[position_ + i];
-  position_ += width;
-  return value;
+  const uint64_t value = ReadLittleEndian(width);
+  switch (width) {
+    case 2: return __builtin_bswap16(static_cast<uint16_t>(value));
+    case 4: return __builtin_bswap32(static_cast<uint32_t>(value));
+    case 8: return __builtin_bswap64(value);
+    default: return value;
+  }
 }
 
 uint64_t PacketReader::ReadLittleEndian(int width) {
-  uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | buffer_[position_ + i];
+  // One load of the value's bytes.
+  static_assert(std::endian::native == std::endian::little);
+  const uint8_t* at = buffer_ + position_;
   position_ += width;
-  return value;
+  switch (width) {
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, at, 2);
+      return v;
+    }
+    case 4: {
+      uint32_t v;
+      std::memcpy(&v, at, 4);
+      return v;
+    }
+    case 8: {
+      uint64_t v;
+      std::memcpy(&v, at, 8);
+      return v;
+    }
+    default:
+      return *at;
+  }
 }
 
 void PacketReader::MoveUnchecked(uint64_t count) {
@@ -102,6 +163,13 @@ ByteBuffer PacketReader::ReadBytes(int64_t count) {
   return out;
 }
 
+GbkText PacketReader::ReadText(int64_t count) {
+  if (count == 0 || !Has(count)) return {};
+  GbkText text = TextOf(buffer_ + position_, static_cast<size_t>(count));
+  position_ += count;
+  return text;
+}
+
 uint8_t PacketReader::PeekU8() const { return Has(1) ? buffer_[position_] : 0; }
 
 ByteBuffer PacketReader::PeekBytes(int64_t count) const {
@@ -114,25 +182,28 @@ ByteBuffer PacketReader::ReadBytesLen16() {
   return count == 0 ? ByteBuffer() : ReadBytes(count);
 }
 
-GbkText PacketReader::ReadTextLen16() { return PacketText(ReadBytesLen16()); }
+GbkText PacketReader::ReadTextLen16() {
+  const uint32_t count = ReadU16();
+  return ReadText(count);
+}
 
 ByteBuffer PacketReader::ReadBytesLen32Incl() {
   const int32_t count = ReadI32();
   return count > 4 ? ReadBytes(int64_t{count} - 4) : ByteBuffer();
 }
 
-GbkText PacketReader::ReadTextLen32Incl() { return PacketText(ReadBytesLen32Incl()); }
+GbkText PacketReader::ReadTextLen32Incl() {
+  const int32_t count = ReadI32();
+  return count > 4 ? ReadText(int64_t{count} - 4) : GbkText();
+}
 
 int64_t PacketReader::VarintSpan() const {
   const int64_t left = Remaining();
   if (left <= 0 || position_ < 0) return 0;
-  const int64_t limit = std::min(left, kMaxVarintBytes);
-  for (int64_t i = 0; i < limit; ++i) {
+  for (int64_t i = 0; i < left; ++i) {
     if (buffer_[position_ + i] < 0x80) return i + 1;
   }
-  // No last byte within reach: cut off by the end of the data (take what
-  // there is), or longer than any varint (malformed).
-  return left <= kMaxVarintBytes ? left : 0;
+  return left;  // cut off by the end of the data: take what there is
 }
 
 ByteBuffer PacketReader::ReadVarintBytes() { return ReadBytes(VarintSpan()); }
@@ -142,19 +213,20 @@ void PacketReader::SkipVarint() { position_ += VarintSpan(); }
 uint64_t PacketReader::ReadVarint() {
   const int64_t span = VarintSpan();
   uint64_t value = 0;
-  for (int64_t k = 0; k < span; ++k) value |= uint64_t{buffer_[position_ + k] & 0x7Fu} << (7 * k);
+  const int64_t counted = std::min<int64_t>(span, 10);  // group 10 on would shift by 70 bits or more
+  for (int64_t k = 0; k < counted; ++k) value |= uint64_t{buffer_[position_ + k] & 0x7Fu} << (7 * k);
   position_ += span;
   return value;
 }
 
 ByteBuffer PacketReader::ReadBytesVarintLen() {
-  const auto count = static_cast<uint32_t>(ReadVarint());
+  const int64_t count = LengthOf(ReadVarint());
   return count == 0 ? ByteBuffer() : ReadBytes(count);
 }
 
 void PacketReader::ViewBytesVarintLen(const uint8_t*& address, int32_t& length) {
-  const auto count = static_cast<uint32_t>(ReadVarint());
-  if (Has(count)) {
+  const uint64_t count = ReadVarint();
+  if (Has(LengthOf(count))) {
     address = CurrentAddress();
     length = static_cast<int32_t>(count);
   } else {
@@ -173,7 +245,7 @@ void PacketReader::SkipField(uint32_t wire_type) {
       MoveUnchecked(8);
       break;
     case 2:
-      MoveUnchecked(static_cast<uint32_t>(ReadVarint()));
+      MoveUnchecked(ReadVarint());
       break;
     case 5:
       MoveUnchecked(4);
@@ -208,8 +280,7 @@ uint64_t PacketReader::ReadFieldFixed64() {
 
 ByteBuffer PacketReader::ReadFieldBytes() {
   SkipVarint();
-  const uint64_t count = ReadVarint();
-  return count == 0 ? ByteBuffer() : ReadBytes(static_cast<uint32_t>(count));
+  return ReadBytesVarintLen();
 }
 
 void PacketReader::ViewFieldBytes(const uint8_t*& address, int32_t& length) {
@@ -233,19 +304,30 @@ ByteBuffer PacketReader::MakeBytes(const uint8_t* address, int64_t count) {
   return ByteBuffer(address, address + count);
 }
 
-GbkText PacketReader::ReadText32() { return PacketText(ReadBytes32()); }
+GbkText PacketReader::ReadText32() {
+  const int32_t count = ReadI32();
+  return ReadText(count);
+}
 
 ByteBuffer PacketReader::ReadBytes32() {
   const int32_t count = ReadI32();
   return count == 0 ? ByteBuffer() : ReadBytes(count);
 }
 
-GbkText PacketReader::ReadTextTail() const { return PacketText(ReadRest()); }
+GbkText PacketReader::ReadTextTail() const {
+  if (buffer_ == nullptr || length_ == 0 || position_ >= length_) return {};
+  return TextOf(buffer_ + position_, static_cast<size_t>(length_ - position_));
+}
 
 std::vector<int64_t> PacketReader::ReadI64List() {
-  const int32_t count = ReadI32();
-  if (count <= 0 || !Has(int64_t{count} * 8)) return {};
+  const int32_t count = BoundedCount(ReadI32(), 8);
   std::vector<int64_t> values(static_cast<size_t>(count));
   for (int64_t& v : values) v = ReadI64();
   return values;
+}
+
+int32_t PacketReader::BoundedCount(int32_t count, int32_t smallest) const {
+  if (count <= 0) return 0;
+  const int64_t backed = std::max<int64_t>(Remaining(), 0) / std::max(smallest, 1) + 1;
+  return static_cast<int32_t>(std::min<int64_t>(count, backed));
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kResetSize = 2048;
 constexpr int64_t kMaxBlock = std::numeric_limits<int32_t>::max();
 
 }  // namespace
@@ -26,14 +25,16 @@ void PacketWriter::Attach(uint8_t* address, int32_t capacity) {
 
 void PacketWriter::Reset() {
   if (buffer_ == nullptr || capacity_ == 0) {
-    Allocate(kResetSize);
+    FreeBuffer();
+    buffer_ = inline_;
+    capacity_ = kResetSize;
   } else {
     position_ = 0;
   }
 }
 
 void PacketWriter::FreeBuffer() {
-  if (buffer_ != nullptr && borrowed_ == 0) ProcessHeapFree(buffer_);
+  if (buffer_ != nullptr && borrowed_ == 0 && buffer_ != inline_) ProcessHeapFree(buffer_);
   buffer_ = nullptr;
   position_ = 0;
   capacity_ = 0;
@@ -57,7 +58,8 @@ bool PacketWriter::EnsureRoom(int64_t count) {
   }
   if (needed > kMaxBlock) return false;
   const int64_t size = needed * 2 <= kMaxBlock ? needed * 2 : kMaxBlock;
-  auto* block = static_cast<uint8_t*>(ProcessHeapAllocZeroed(static_cast<size_t>(size)));
+  // Only the first position bytes are ever read back, so no zero fill.
+  auto* block = static_cast<uint8_t*>(ProcessHeapAlloc(static_cast<size_t>(size)));
   if (block == nullptr) return false;  // the old block and packet stay as they were
   const int32_t kept = position_;
   std::memcpy(block, buffer_, static_cast<size_t>(kept));

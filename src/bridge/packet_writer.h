@@ -13,13 +13,15 @@
 //   i64list         i32 count n, then n i64
 // All integers are big-endian two's complement.
 //
-// The block comes from the process heap, zero-filled: Reset takes 2048 bytes,
-// and an append that does not fit grows it to twice the size then needed, so
-// one reset writer starts at 2048 and one byte appended at 2048 makes 4098.
-// A writer that has no block yet takes one on its first append as Reset does.
-// An append that cannot be made to fit (allocation failure, or a size beyond
-// the 32-bit range) writes nothing, so a packet never holds half a value.
-// A block handed in with Attach is never freed by the writer.
+// Reset starts in a 2048-byte block inside the writer object, so the usual
+// packet costs no heap block at all; an append that does not fit moves the
+// packet to a process-heap block twice the size then needed, so one reset
+// writer starts at 2048 and one byte appended at 2048 makes 4098. Allocate
+// takes a zero-filled process-heap block of the size asked for. A writer that
+// has no block yet takes one on its first append as Reset does. An append
+// that cannot be made to fit (allocation failure, or a size beyond the 32-bit
+// range) writes nothing, so a packet never holds half a value. A block handed
+// in with Attach is never freed by the writer.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,8 @@ class PacketWriter {
 
   // Writes into outside memory from its start; the writer never frees it.
   void Attach(uint8_t* address, int32_t capacity);
-  // Starts a new packet: takes a 2048-byte block if there is none, otherwise
-  // rewinds (the old bytes stay and are overwritten).
+  // Starts a new packet: takes the 2048-byte inline block if there is no
+  // block, otherwise rewinds (the old bytes stay and are overwritten).
   void Reset();
   // Frees an owned block; the writer is left empty in every case.
   void FreeBuffer();
@@ -64,6 +66,9 @@ class PacketWriter {
   // A copy of the packet so far; the writer is unchanged.
   ByteBuffer GetPacket() const;
   uint32_t Address() const;
+  // The packet so far in place: Length() bytes, valid until the next append
+  // or reset.
+  const uint8_t* Data() const { return buffer_; }
 
   // The composed kinds of the host's packets.
   void WriteText32(const GbkText& text);
@@ -76,6 +81,8 @@ class PacketWriter {
 
   int32_t Capacity() const { return capacity_; }
 
+  static constexpr int32_t kResetSize = 2048;
+
  private:
   // Appends count bytes; the caller has made room.
   void Put(const void* data, size_t count);
@@ -85,4 +92,5 @@ class PacketWriter {
   int32_t capacity_ = 0;
   int32_t position_ = 0;
   uint32_t borrowed_ = 0;
+  uint8_t inline_[kResetSize];  // owned, never freed; its bytes are not set
 };

@@ -1,19 +1,18 @@
 #include "events/event_decoders.h"
 
-#include "bridge/hex_text.h"
 #include "bridge/packet_reader.h"
 
 namespace {
 
-// Each push's bytes go into a reader of its own; if no copy can be had the
+// Each push's bytes go into a reader of its own; if no block can be had the
 // reader stays empty and the record all zeros.
-void LoadEventPacket(const GbkText& hex, PacketReader& reader) { reader.Load(HexTextToBytes(hex)); }
+void LoadEventPacket(std::string_view hex, PacketReader& reader) { reader.LoadHex(hex); }
 
 }  // namespace
 
-FriendMessageEvent DecodeFriendMessage(const GbkText& hex) {
+FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   FriendMessageEvent e;
   e.long1 = r.ReadI64();
   e.short1 = r.ReadI16();
@@ -27,9 +26,9 @@ FriendMessageEvent DecodeFriendMessage(const GbkText& hex) {
   return e;
 }
 
-GroupMessageEvent DecodeGroupMessage(const GbkText& hex) {
+GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   GroupMessageEvent e;
   e.long1 = r.ReadI64();
   e.short1 = r.ReadI16();
@@ -48,9 +47,9 @@ GroupMessageEvent DecodeGroupMessage(const GbkText& hex) {
   return e;
 }
 
-TempMessageEvent DecodeTempMessage(const GbkText& hex) {
+TempMessageEvent DecodeTempMessage(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   TempMessageEvent e;
   e.long1 = r.ReadI64();
   e.inner.kind = r.ReadI32();
@@ -65,9 +64,9 @@ TempMessageEvent DecodeTempMessage(const GbkText& hex) {
   return e;
 }
 
-GroupEvent DecodeGroupEvent(const GbkText& hex) {
+GroupEvent DecodeGroupEvent(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   GroupEvent e;
   e.long1 = r.ReadI64();
   e.eventType = r.ReadI16();
@@ -83,9 +82,9 @@ GroupEvent DecodeGroupEvent(const GbkText& hex) {
   return e;
 }
 
-FriendEvent DecodeFriendEvent(const GbkText& hex) {
+FriendEvent DecodeFriendEvent(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   FriendEvent e;
   e.long1 = r.ReadI64();
   e.eventType = r.ReadI16();
@@ -101,12 +100,19 @@ FriendEvent DecodeFriendEvent(const GbkText& hex) {
   return e;
 }
 
-SelfEvent DecodeSelfEvent(const GbkText& hex) {
+SelfEvent DecodeSelfEvent(const char* hex, size_t size) {
   PacketReader r;
-  LoadEventPacket(hex, r);
+  LoadEventPacket(std::string_view(hex, size), r);
   SelfEvent e;
   e.long1 = r.ReadI64();
   e.eventType = r.ReadI16();
   e.text1 = r.ReadText32();
   return e;
 }
+
+FriendMessageEvent DecodeFriendMessage(const GbkText& hex) { return DecodeFriendMessage(hex.data(), hex.size()); }
+GroupMessageEvent DecodeGroupMessage(const GbkText& hex) { return DecodeGroupMessage(hex.data(), hex.size()); }
+TempMessageEvent DecodeTempMessage(const GbkText& hex) { return DecodeTempMessage(hex.data(), hex.size()); }
+GroupEvent DecodeGroupEvent(const GbkText& hex) { return DecodeGroupEvent(hex.data(), hex.size()); }
+FriendEvent DecodeFriendEvent(const GbkText& hex) { return DecodeFriendEvent(hex.data(), hex.size()); }
+SelfEvent DecodeSelfEvent(const GbkText& hex) { return DecodeSelfEvent(hex.data(), hex.size()); }

@@ -4,7 +4,13 @@
 // that ends early leaves the later fields 0 and empty, and a text32 count that
 // is negative or larger than what remains gives the empty text, with the next
 // field read from the byte after the count.
+//
+// The text is decoded once, straight into the reader's own block (inside the
+// reader for the usual packet), and the record's texts are made from those
+// bytes directly: a push with short texts allocates nothing.
 #pragma once
+
+#include <cstddef>
 
 #include "base/bytes.h"
 #include "events/event_records.h"
@@ -15,3 +21,12 @@ TempMessageEvent DecodeTempMessage(const GbkText& hex);
 GroupEvent DecodeGroupEvent(const GbkText& hex);
 FriendEvent DecodeFriendEvent(const GbkText& hex);
 SelfEvent DecodeSelfEvent(const GbkText& hex);
+
+// The same on text where it lies (the size bytes at hex; the host's own text,
+// for the push entries): nothing is copied first.
+FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size);
+GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size);
+TempMessageEvent DecodeTempMessage(const char* hex, size_t size);
+GroupEvent DecodeGroupEvent(const char* hex, size_t size);
+FriendEvent DecodeFriendEvent(const char* hex, size_t size);
+SelfEvent DecodeSelfEvent(const char* hex, size_t size);

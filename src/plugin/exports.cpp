@@ -1,64 +1,37 @@
-// Nerevo.dll's entry points: thin shells that copy or forward their argument
-// to the part of the plug-in that owns the work. The export names (GBK) and
-// ordinals are fixed in exports.def.in.
+// The host's twelve entry points, each handing its call to the plug-in shell
+// (plugin_shell.h) with this plug-in's identity and handlers. The export
+// names (GBK) and ordinals are fixed in exports.def.in.
 #include <windows.h>
 
 #include <cstdint>
 
-#include "events/event_intake.h"
-#include "plugin/identity.h"
-#include "win/module_folder.h"
-#include "plugin/plugin_state.h"
-#include "plugin/worker_control.h"
-#include "relogin/settings_window.h"
-
-namespace {
-
-// The seven event entries share one shell: copy the host's text (never write
-// it), hand the copy to the handler, release the copy.
-void Push(void (*handler)(const GbkText&), const char* hex) {
-  const GbkText copy = CopyHostText(hex);
-  handler(copy);
-}
-
-}  // namespace
+#include "plugin/plugin_handlers.h"
+#include "plugin/plugin_shell.h"
 
 extern "C" {
 
 const char* __stdcall Init_Vora(uint32_t host_table_callback) {
-  GbkText text = BuildIdentity(host_table_callback);
-  LastIdentityText() = std::move(text);  // the previous text is released here
-  return LastIdentityText().c_str();
+  return ShellInit(kPluginIdentity, host_table_callback);
 }
-
-void __stdcall PluginMenu() { ShowSettingsWindow(); }
-void __stdcall PluginDisable() { StopWorker(); }
-
-int32_t __stdcall PluginEnable() {
-  StartWorker();
-  return 1;
-}
-
-void __stdcall PushFriendEvent(const char* hex) { Push(HandleFriendEventPush, hex); }
-void __stdcall PushFriendMessage(const char* hex) { Push(HandleFriendMessagePush, hex); }
-void __stdcall PushTempMessage(const char* hex) { Push(HandleTempMessagePush, hex); }
-void __stdcall PushChannelMessage(const char* hex) { Push(HandleChannelMessagePush, hex); }
-void __stdcall PushGroupEvent(const char* hex) { Push(HandleGroupEventPush, hex); }
-void __stdcall PushGroupMessage(const char* hex) { Push(HandleGroupMessagePush, hex); }
-void __stdcall PushSelfEvent(const char* hex) { Push(HandleSelfEventPush, hex); }
-void __stdcall PluginUnload() { StopWorker(); }
+void __stdcall PluginMenu() { ShellMenu(ThePluginHandlers); }
+void __stdcall PluginDisable() { ShellDisable(ThePluginHandlers, "_禁用"); }
+int32_t __stdcall PluginEnable() { return ShellEnable(ThePluginHandlers); }
+void __stdcall PushFriendEvent(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kFriendEvent, hex); }
+void __stdcall PushFriendMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kFriendMessage, hex); }
+void __stdcall PushTempMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kTempMessage, hex); }
+void __stdcall PushChannelMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kChannelMessage, hex); }
+void __stdcall PushGroupEvent(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kGroupEvent, hex); }
+void __stdcall PushGroupMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kGroupMessage, hex); }
+void __stdcall PushSelfEvent(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kSelfEvent, hex); }
+void __stdcall PluginUnload() { ShellDisable(ThePluginHandlers, "_卸载"); }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(instance);
-      RecordModuleFolder(instance);
-      StartUp();
-      break;
+      return ShellAttach(instance) ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
-      // At process exit (reserved not null) the other threads are gone, maybe
-      // in the middle of a heap call: release nothing, the system reclaims it.
-      if (reserved == nullptr) TearDown();
+      ShellDetach(reserved != nullptr);
       break;
     default:
       break;

@@ -1,46 +1,70 @@
 #include "plugin/identity.h"
 
+#include <new>
+#include <optional>
+#include <utility>
+
 #include "bridge/hex_text.h"
+#include "bridge/host_api.h"
 #include "bridge/host_call_thunk.h"
+#include "bridge/host_connection.h"
 #include "plugin/md5.h"
 #include "win/module_folder.h"
 #include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 
-GbkText BuildIdentity(uint32_t callback_address) {
-  PluginInfo& info = Plugin();
-  info.name = "Nerevo";
-  info.author = "Tamsel";
-  info.description = "每一分钟检测未失效账号并登录";
-  info.version = "1.0.1";
-  info.latest = "1.0.1";
+namespace {
+
+constexpr int kIdentityEntries = 7;
+
+GbkText TextOf(const char* text) { return text ? GbkText(text) : GbkText(); }
+
+}  // namespace
+
+GbkText BuildIdentity(const PluginIdentity& identity, uint32_t callback_address) {
+  PluginInfo info;
+  info.name = TextOf(identity.name);
+  info.author = TextOf(identity.author);
+  info.description = TextOf(identity.description);
+  info.version = TextOf(identity.version);
+  info.latest = info.version;
   info.directory = ModuleFolder() + "\\data\\plugin\\" + info.name;
 
-  HashTable identity;
-  identity.Init(table_kind::kText, table_kind::kText);
-  identity.Set("名称", info.name);
-  identity.Set("作者", info.author);
-  identity.Set("版本", info.version);
-  identity.Set("最新", info.latest);
-  identity.Set("说明", info.description);
-  identity.Set("目录", info.directory);
+  HashTable table;
+  table.Init(table_kind::kText, table_kind::kText);
+  table.Set("名称", info.name);
+  table.Set("作者", info.author);
+  table.Set("版本", info.version);
+  table.Set("最新", info.latest);
+  table.Set("说明", info.description);
+  table.Set("目录", info.directory);
 
   // After name and author, so that it always matches them.
   const GbkText signed_text = info.name + "|" + info.author;
   info.signature = Md5HexDigest(signed_text.data(), signed_text.size());
-  identity.Set("签名", info.signature);
+  table.Set("签名", info.signature);
+  // An identity short of an entry or of its signature is no identity.
+  if (info.signature.empty() || table.Count() != kIdentityEntries) throw std::bad_alloc();
 
   // The host is called back while its own Init_Vora call is still running.
-  FetchHostFunctionTable(callback_address);
+  FetchHostFunctionTable(callback_address, info.signature);
 
-  return BytesToHexText(identity.Serialize().value_or(ByteBuffer()));
+  std::optional<ByteBuffer> bytes = table.Serialize();
+  if (!bytes) throw std::bad_alloc();
+  GbkText text = BytesToHexText(*bytes);
+  Plugin() = std::move(info);
+  return text;
 }
 
-void FetchHostFunctionTable(uint32_t callback_address) {
+void FetchHostFunctionTable(uint32_t callback_address, const GbkText& signature) {
   // No arguments: the calling convention makes no difference, but the call
   // still goes through the one place that calls the host by address.
   const GbkText text =
       callback_address ? CopyHostText(reinterpret_cast<const char*>(CallHostEntry(callback_address, nullptr, 0)))
                        : GbkText();
-  HostFunctionTable().Load(HexTextToBytes(text));
+  // Built whole before the worker can see it; calls running on the connection
+  // it replaces finish on that one.
+  if (auto connection = MakeHostConnection(HexTextToBytes(text), signature)) {
+    Host().Connect(std::move(connection));
+  }
 }

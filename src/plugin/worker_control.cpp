@@ -1,63 +1,103 @@
 #include "plugin/worker_control.h"
 
-#include <windows.h>
+#include <atomic>
+#include <string>
 
-#include <mutex>
-
-#include "relogin/relogin_worker.h"
+#include "plugin/barrier.h"
+#include "plugin/plugin_handlers.h"
+#include "plugin/plugin_state.h"
+#include "relogin/timed_wait.h"
 #include "win/stop_signal.h"
+#include "win/unique_handle.h"
 
 namespace {
 
-// How long a stopping worker gets to leave on its own before it is terminated.
-constexpr DWORD kStopGraceMs = 400;
+// What the worker's thread is handed: its handlers and its stop.
+class ThreadContext : public WorkerContext {
+ public:
+  PluginHandlers* handlers = nullptr;
+  StopSignal stop;
 
-std::mutex g_mutex;  // the host may call enable and disable from several threads
-HANDLE g_thread = nullptr;
-HANDLE g_stop = nullptr;
+  HostApi& Host() override { return ::Host(); }
+  bool StopRequested() override { return ::StopRequested(); }
+  bool Wait(int64_t amount, int32_t unit) override {
+    TimedWait(amount, unit);
+    return !::StopRequested();
+  }
+};
 
-DWORD WINAPI WorkerMain(void* stop_event) {
-  SetThreadStopEvent(stop_event);
-  RunReloginWorker();
-  SetThreadStopEvent(nullptr);
+ThreadContext g_context;  // its stop is released only after the thread has ended
+UniqueThread g_thread;
+std::atomic<int> g_terminations{0};
+
+void ReportStartFailure(const char* what, DWORD error) noexcept {
+  try {
+    ReportToHost(GbkText("工作线程未启动（") + what + "，错误 " + std::to_string(error) + "）");
+  } catch (...) {
+  }
+}
+
+DWORD WINAPI WorkerMain(void* context) {
+  auto* worker = static_cast<ThreadContext*>(context);
+  if (SetThreadStopSignal(&worker->stop)) {
+    RunBehindBarrier("工作线程", [&] { worker->handlers->RunWorker(*worker); });
+    SetThreadStopSignal(nullptr);
+  } else {
+    ReportStartFailure("无法登记停止信号", GetLastError());
+  }
   return kWorkerExitCode;
 }
 
-bool Running(HANDLE thread) { return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT; }
+bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT; }
 
-void StopLocked() {
-  if (!g_thread) return;
-  SetEvent(g_stop);
-  if (WaitForSingleObject(g_thread, kStopGraceMs) != WAIT_OBJECT_0) {
-    TerminateThread(g_thread, kWorkerExitCode);
-    WaitForSingleObject(g_thread, INFINITE);
-  }
-  CloseHandle(g_thread);
-  CloseHandle(g_stop);
-  g_thread = nullptr;
-  g_stop = nullptr;
+// The last resort: the thread ends where it is, and is gone when this returns.
+void Terminate() {
+  TerminateThread(g_thread.Get(), kWorkerExitCode);
+  WaitForSingleObject(g_thread.Get(), INFINITE);
+  ++g_terminations;
 }
+
+WorkerExit Release(WorkerExit exit) {
+  g_thread.Reset();
+  return exit;
+}
+
 
 }  // namespace
 
-void StartWorker() {
-  std::lock_guard lock(g_mutex);
-  if (Running(g_thread)) return;
-  StopLocked();  // a worker that ended by itself: release its handles
-  g_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  g_thread = CreateThread(nullptr, 0, WorkerMain, g_stop, 0, nullptr);
-  if (!g_thread) {
-    CloseHandle(g_stop);
-    g_stop = nullptr;
+bool StartWorker(PluginHandlers& handlers) {
+  if (Running(g_thread)) return true;
+  StopWorker();  // a worker that ended by itself: release its handle
+  if (!g_context.stop.Create()) {
+    ReportStartFailure("无法创建停止事件", GetLastError());
+    return false;
   }
+  g_context.handlers = &handlers;
+  g_thread.Reset(CreateThread(nullptr, kWorkerStackReserve, WorkerMain, &g_context, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                              nullptr));
+  if (!g_thread) {
+    ReportStartFailure("无法创建线程", GetLastError());
+    return false;
+  }
+  return true;
 }
 
-void StopWorker() {
-  std::lock_guard lock(g_mutex);
-  StopLocked();
+WorkerExit StopWorker() {
+  if (!g_thread) return WorkerExit::kNone;
+  g_context.stop.Request();
+  if (WaitForSingleObject(g_thread.Get(), kStopGraceMs) == WAIT_OBJECT_0) return Release(WorkerExit::kLeft);
+  Terminate();
+  static_assert(kStopGraceMs == 2000, "the log line names the bound");
+  ReportToHost("工作线程2秒内未退出，已强制结束");
+  return Release(WorkerExit::kEnded);
 }
 
-void* WorkerThreadHandle() {
-  std::lock_guard lock(g_mutex);
-  return g_thread;
+WorkerExit StopWorkerAtUnload() {
+  if (!g_thread) return WorkerExit::kNone;
+  if (!Running(g_thread)) return Release(WorkerExit::kLeft);
+  const bool halted = g_context.stop.RequestHalt(g_thread.Get(), kStopGraceMs);
+  Terminate();
+  return Release(halted ? WorkerExit::kLeft : WorkerExit::kEnded);
 }
+
+int WorkerTerminations() { return g_terminations.load(); }

@@ -1,21 +1,59 @@
-// Start and stop of the one background thread, the re-login worker.
+// Start and stop of the plug-in's one background thread, which runs the
+// handlers' RunWorker.
 //
-// Stopping never kills a worker that can still leave by itself: StopWorker
-// sets the worker's stop event, which every wait of the worker watches, waits
-// a short bounded time for the thread to end, and only then terminates it.
-// Terminating a thread at an arbitrary point can leave the process heap's lock
-// or a COM apartment held, which would hang the host for good. Either way the
-// thread's exit code is 0xFFFFFFFF.
+// A stop does not kill a worker that can still leave by itself: StopWorker
+// sets the worker's stop, which every wait of the worker and every host call
+// it makes check (win/stop_signal.h), waits up to kStopGraceMs (long enough
+// for one slow host call) for the thread to end, and only then terminates it,
+// with one line in the host log. Terminating a thread at an arbitrary point
+// can leave the process heap's lock or a COM apartment held, which would hang
+// the host for good; it stays the last resort for a worker stuck in a host
+// call that does not return.
+//
+// StopWorkerAtUnload serves the detach notification of an unload that came
+// without _卸载: there the loader lock is held, and a thread cannot end
+// normally (its exit needs that lock), so waiting for the worker to leave
+// would never end. Instead the worker is asked to halt at its next check,
+// where it holds no lock and runs no more of the library's code; once it has
+// halted (or after kStopGraceMs) its thread is terminated, and the call
+// returns when the thread is gone, so nothing of the library runs after the
+// library's objects are released.
+//
+// Either way the thread's exit code is 0xFFFFFFFF. The caller serialises the
+// calls (the shell holds its lifecycle lock).
 #pragma once
 
-// Starts the worker unless one is already running (the running one is kept).
-void StartWorker();
+#include <windows.h>
 
-// Returns only when no worker of this plug-in runs. Without a worker, nothing.
-void StopWorker();
+class PluginHandlers;
 
-// The running worker's thread handle, or null.
-void* WorkerThreadHandle();
+// How a stop found the worker.
+enum class WorkerExit {
+  kNone,    // there was no worker thread
+  kLeft,    // it left on its own (or halted where asked, at unload)
+  kEnded,   // its thread had to be terminated wherever it was
+};
+
+// How long a stopping worker gets to leave (or halt) on its own.
+constexpr DWORD kStopGraceMs = 2000;
+
+// The worker's stack reserve, whatever the host's executable asks for its
+// threads: room for the script engine's deepest work (parsing and releasing
+// JSON nested 512 levels deep).
+constexpr SIZE_T kWorkerStackReserve = 4 * 1024 * 1024;
+
+// Starts a worker running `handlers`.RunWorker unless one is already running
+// (the running one is kept). `handlers` outlives the worker. False, with one
+// line in the host log, when no stop signal or no thread can be had: then
+// there is no worker.
+bool StartWorker(PluginHandlers& handlers);
+
+// Returns only when no worker of this plug-in runs.
+WorkerExit StopWorker();
+WorkerExit StopWorkerAtUnload();
+
+// How many worker threads have been terminated in this process.
+int WorkerTerminations();
 
 // The exit code of every worker thread.
 constexpr unsigned long kWorkerExitCode = 0xFFFFFFFFul;

@@ -1,5 +1,7 @@
 #include "relogin/account_path.h"
 
+#include "base/gbk_text.h"
+
 namespace {
 
 bool IsUnsafeInPath(unsigned char c) {
@@ -9,17 +11,13 @@ bool IsUnsafeInPath(unsigned char c) {
 }  // namespace
 
 std::optional<GbkText> AccountInfoPath(const GbkText& account_name) {
-  for (size_t i = 0; i < account_name.size(); ++i) {
+  for (size_t i = 0; i < account_name.size(); i += GbkCharLength(account_name, i)) {
+    // A lead byte must be followed by a trail byte; a quote there would
+    // otherwise surface on its own once the text is converted.
+    if (IsIncompleteGbkChar(account_name, i)) return std::nullopt;
+    if (GbkCharLength(account_name, i) == 2) continue;
     const unsigned char c = static_cast<unsigned char>(account_name[i]);
-    if (c >= 0x81 && c <= 0xFE) {
-      // A lead byte must be followed by a trail byte; a quote there would
-      // otherwise surface on its own once the text is converted.
-      const unsigned char trail = i + 1 < account_name.size() ? account_name[i + 1] : 0;
-      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return std::nullopt;
-      ++i;
-    } else if (c >= 0x80 || IsUnsafeInPath(c)) {
-      return std::nullopt;
-    }
+    if (c >= 0x80 || IsUnsafeInPath(c)) return std::nullopt;  // 0x80 or 0xFF alone, or unsafe
   }
   // "附加信息" in code page 936, written as bytes so that every compiler of
   // this file gives the same text.

@@ -1,6 +1,9 @@
 #include "relogin/relogin_loop.h"
 
+#include <exception>
 #include <vector>
+
+#include "base/failure_reason.h"
 
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
@@ -13,6 +16,7 @@ namespace {
 constexpr int32_t kMilliseconds = 0;
 constexpr int32_t kSeconds = 1;
 constexpr int64_t kPauseAfterAccountMs = 100;
+constexpr int64_t kShortestPassGapMs = 1000;
 
 void OfferSecondLogin(ReloginEnvironment& env, const GbkText& name) {
   const int64_t account = DecimalToInt64(name);
@@ -20,7 +24,8 @@ void OfferSecondLogin(ReloginEnvironment& env, const GbkText& name) {
 }
 
 // One pass over the host's accounts; false when the worker is to stop.
-bool RunPass(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>& names) {
+// `pauses` counts the pauses after accounts made so far.
+bool RunPass(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>& names, int64_t& pauses) {
   accounts.Parse(env.GetFrameworkAccounts());
   accounts.GetMemberNames(names);
   const size_t count = names.size();
@@ -31,12 +36,42 @@ bool RunPass(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>
       if (accounts.GetText(*path) == kLoginFailedCacheValid) OfferSecondLogin(env, name);
     }
     if (!env.Wait(kPauseAfterAccountMs, kMilliseconds)) return false;
+    ++pauses;
+  }
+  return true;
+}
+
+// A pass that fails (an exception: no memory, say) is abandoned with one log
+// line; the worker goes on after the interval.
+bool RunPassBehindBarrier(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>& names,
+                          int64_t& pauses) {
+  const char* why = nullptr;
+  try {
+    return RunPass(env, accounts, names, pauses);
+  } catch (const std::exception& e) {
+    why = FailureReason(&e);
+  } catch (...) {
+    why = FailureReason(nullptr);
+  }
+  try {
+    env.OutputLog(GbkText(kPassAbandonedLog) + "（" + why + "）");
+  } catch (...) {  // not even the line: the pass is abandoned all the same
   }
   return true;
 }
 
 bool WaitSetting(ReloginEnvironment& env, const char* key) {
   return env.Wait(DecimalToInt32(env.ReadSetting(key)), kSeconds);
+}
+
+// The check interval, but never a busy loop: whatever the setting holds (0,
+// empty, negative, junk), two passes start at least a second apart, the
+// pauses of the pass counted in.
+bool WaitInterval(ReloginEnvironment& env, int64_t pauses) {
+  const int32_t seconds = DecimalToInt32(env.ReadSetting(SettingsFile::kInterval));
+  const int64_t paused_ms = pauses * kPauseAfterAccountMs;
+  if (seconds >= 1 || paused_ms >= kShortestPassGapMs) return env.Wait(seconds, kSeconds);
+  return env.Wait(kShortestPassGapMs - paused_ms, kMilliseconds);
 }
 
 }  // namespace
@@ -48,6 +83,8 @@ void RunReloginLoop(ReloginEnvironment& env) {
 
   env.OutputLog(env.ReadSetting(SettingsFile::kStartDelay) + kStartLogSuffix);
   if (!WaitSetting(env, SettingsFile::kStartDelay)) return;
-  while (RunPass(env, accounts, names) && WaitSetting(env, SettingsFile::kInterval)) {
+  for (;;) {
+    int64_t pauses = 0;
+    if (!RunPassBehindBarrier(env, accounts, names, pauses) || !WaitInterval(env, pauses)) return;
   }
 }

@@ -9,7 +9,12 @@
 //      "正在执行缓存登录" and "登录失败，缓存未失效，请重新登录". On a match, ask the
 //      host whether account K may log in again and, on yes, bring it online.
 //      After every account, matched or not, pause 100 ms.
-//   4. Read the check interval, wait that many seconds, go back to 3.
+//   4. Read the check interval, wait that many seconds, go back to 3. Passes
+//      start at least a second apart whatever the interval reads: below one
+//      second the wait is what the pass's pauses leave of a second.
+//
+// A pass that fails with an exception (no memory, say) is abandoned: one line
+// "本轮检测未完成（<reason>）" goes to the log and the loop goes on at step 4.
 //
 // Delays are decimal texts turned into seconds by DecimalToInt32, account
 // names into numbers by DecimalToInt64. The loop returns only when a wait
@@ -40,6 +45,9 @@ inline constexpr const char* kLoginFailedCacheValid = "登录失败，缓存未�
 
 // The log text that follows the start delay.
 inline constexpr const char* kStartLogSuffix = "秒后启动自动检测";
+
+// The log text of an abandoned pass, before its reason in brackets.
+inline constexpr const char* kPassAbandonedLog = "本轮检测未完成";
 
 // Runs the loop on the calling thread (which then owns its script engine).
 void RunReloginLoop(ReloginEnvironment& environment);

@@ -21,13 +21,17 @@ class SettingsFile {
   static constexpr const char* kDefault = "60";
 
   // The value of `key` as written (possibly the empty text); "60" when the
-  // file, the section or the key is missing.
+  // file, the section or the key is missing, or the library's folder is
+  // unknown.
   static GbkText Read(const GbkText& key);
 
   // Writes `value` to `key`, creating the file and the section as needed. An
-  // empty value keeps the key, with nothing after the equals sign.
-  static void Write(const GbkText& key, const GbkText& value);
+  // empty value keeps the key, with nothing after the equals sign. False when
+  // the write failed, or the library's folder is unknown (nothing is written
+  // anywhere else, the drive's root least of all).
+  static bool Write(const GbkText& key, const GbkText& value);
 
-  // The file's path: the library's folder followed by "\配置.ini".
+  // The file's path: the library's folder followed by "\配置.ini"; the empty
+  // text when the folder is unknown.
   static GbkText Path();
 };

@@ -2,57 +2,66 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "base/failure_reason.h"
+#include "bridge/host_api.h"
+
 #include "relogin/filter_digits.h"
-#include "win/gui_font.h"
 #include "relogin/settings_file.h"
 #include "relogin/settings_form.h"
+#include "win/gui_font.h"
+#include "win/module_folder.h"
+#include "win/wide_text.h"
 
 namespace {
 
-constexpr UINT kGbk = 936;
 constexpr int kFontPixels = 12;   // 9 points at 96 dpi
 constexpr int kEditLimit = 12;    // characters; more than any delay needs
 const wchar_t kTitle[] = L"Nerevo 设置";
-
-std::wstring Widen(const GbkText& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(kGbk, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(n, L'\0');
-  MultiByteToWideChar(kGbk, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-GbkText Narrow(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  GbkText text(n, '\0');
-  WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-  return text;
-}
 
 GbkText BoxText(HWND window, int box_id) {
   HWND box = GetDlgItem(window, box_id);
   std::wstring wide(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
   wide.resize(GetWindowTextW(box, wide.data(), static_cast<int>(wide.size())));
-  return Narrow(wide);
+  return WideToGbk(wide);
 }
 
 void SetBoxText(HWND window, int box_id, const GbkText& text) {
-  SetWindowTextW(GetDlgItem(window, box_id), Widen(text).c_str());
-}
-
-void WriteFiltered(HWND window, int box_id, const char* key) {
-  SettingsFile::Write(key, FilterDigits(BoxText(window, box_id)));
+  SetWindowTextW(GetDlgItem(window, box_id), GbkToWide(text).c_str());
 }
 
 // What one open window holds, reachable from its dialog procedure.
 struct WindowState {
-  GuiFont font{kFontPixels};
+  HostApi* host = nullptr;
+  UniqueFont font = CreateGuiFont(kFontPixels);  // outlives the controls that draw with it
   bool filling = false;  // the boxes are being filled from the file
+  bool reported = false;  // a failure went to the host log: one line per open window
+
+  void Report(const GbkText& line) noexcept {
+    if (reported || !host) return;
+    reported = true;
+    try {
+      host->OutputLog(line);
+    } catch (...) {
+    }
+  }
 };
+
+WindowState* StateOf(HWND window) { return reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, DWLP_USER)); }
+
+void WriteFiltered(HWND window, int box_id, const char* key) {
+  if (SettingsFile::Write(key, FilterDigits(BoxText(window, box_id)))) return;
+  const DWORD error = GetLastError();
+  if (WindowState* state = StateOf(window)) {
+    state->Report("设置未能写入" + SettingsFile::Path() + "（错误 " + std::to_string(error) + "）");
+  }
+}
+
+INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Created in reverse form order, which is reading order: Tab then moves from
 // the start-delay box to the interval box.
@@ -64,7 +73,7 @@ void CreateControls(HWND window, HFONT font) {
     const DWORD style = WS_CHILD | WS_VISIBLE |
                         (edit ? WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT : SS_LEFT | SS_NOPREFIX | SS_LEFTNOWORDWRAP);
     HWND control = CreateWindowExW(edit ? WS_EX_CLIENTEDGE : 0, edit ? L"EDIT" : L"STATIC",
-                                   c.text ? Widen(c.text).c_str() : L"", style, c.left, c.top, c.width, c.height,
+                                   c.text ? GbkToWide(c.text).c_str() : L"", style, c.left, c.top, c.width, c.height,
                                    window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.control_id)), instance,
                                    nullptr);
     if (!control) continue;
@@ -74,15 +83,35 @@ void CreateControls(HWND window, HFONT font) {
   }
 }
 
+// The window procedure is called by the system: no exception may leave it. A
+// change that fails (no memory, say) is not written; the window stays open.
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, DWLP_USER));
+  const char* why = nullptr;
+  try {
+    return HandleMessage(window, message, wparam, lparam);
+  } catch (const std::exception& e) {
+    why = FailureReason(&e);
+  } catch (...) {
+    why = FailureReason(nullptr);
+  }
+  if (WindowState* state = StateOf(window)) {
+    try {
+      state->Report(GbkText("设置窗口未完成（") + why + "）");
+    } catch (...) {
+    }
+  }
+  return message == WM_COMMAND ? TRUE : FALSE;
+}
+
+INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* state = StateOf(window);
   switch (message) {
     case WM_INITDIALOG: {
       state = reinterpret_cast<WindowState*>(lparam);
       SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
       SetWindowPos(window, nullptr, SettingsForm::kLeft, SettingsForm::kTop, SettingsForm::kWidth,
                    SettingsForm::kHeight, SWP_NOZORDER);
-      CreateControls(window, state->font.get());
+      CreateControls(window, state->font.Get());
       state->filling = true;
       OnSettingsWindowCreated(window);
       state->filling = false;
@@ -127,31 +156,24 @@ std::vector<WORD> DialogTemplate() {
   return words;
 }
 
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ShowSettingsWindow), &module);
-  return module;
-}
-
 }  // namespace
 
-void OnSettingsWindowCreated(void* window) {
-  HWND w = static_cast<HWND>(window);
-  SetBoxText(w, SettingsForm::kStartDelayBoxId, SettingsFile::Read(SettingsFile::kStartDelay));
-  SetBoxText(w, SettingsForm::kIntervalBoxId, SettingsFile::Read(SettingsFile::kInterval));
+void OnSettingsWindowCreated(HWND window) {
+  SetBoxText(window, SettingsForm::kStartDelayBoxId, SettingsFile::Read(SettingsFile::kStartDelay));
+  SetBoxText(window, SettingsForm::kIntervalBoxId, SettingsFile::Read(SettingsFile::kInterval));
 }
 
-void OnStartDelayChanged(void* window) {
-  WriteFiltered(static_cast<HWND>(window), SettingsForm::kStartDelayBoxId, SettingsFile::kStartDelay);
+void OnStartDelayChanged(HWND window) {
+  WriteFiltered(window, SettingsForm::kStartDelayBoxId, SettingsFile::kStartDelay);
 }
 
-void OnIntervalChanged(void* window) {
-  WriteFiltered(static_cast<HWND>(window), SettingsForm::kIntervalBoxId, SettingsFile::kInterval);
+void OnIntervalChanged(HWND window) {
+  WriteFiltered(window, SettingsForm::kIntervalBoxId, SettingsFile::kInterval);
 }
 
-void ShowSettingsWindow() {
+void ShowSettingsWindow(HostApi* host) {
   WindowState state;
+  state.host = host;
   const std::vector<WORD> dialog = DialogTemplate();
   DialogBoxIndirectParamW(ThisModule(), reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), nullptr, DialogProc,
                           reinterpret_cast<LPARAM>(&state));

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "win/message_pump.h"
-#include "win/scoped_handle.h"
+#include "win/unique_handle.h"
 #include "win/stop_signal.h"
 #include "relogin/wait_due_time.h"
 
@@ -41,23 +41,21 @@ void WaitWithoutTimer(uint64_t length_ms, uint64_t start, HANDLE stop) {
   }
 }
 
-}  // namespace
-
-bool TimedWait(std::optional<int64_t> amount, std::optional<int32_t> unit) {
+void WaitFor(std::optional<int64_t> amount, std::optional<int32_t> unit) {
   const uint64_t start = GetTickCount64();
   const int64_t due_time = WaitDueTime(amount, unit);
-  HANDLE stop = static_cast<HANDLE>(ThreadStopEvent());
-  if (StopRequested()) return true;
+  const HANDLE stop = ThreadStopEvent();
+  if (StopRequested()) return;
 
-  ScopedHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
+  const UniqueKernelHandle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
   LARGE_INTEGER due;
   due.QuadPart = due_time;
-  if (!timer || !SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE)) {
+  if (!timer || !SetWaitableTimer(timer.Get(), &due, 0, nullptr, nullptr, FALSE)) {
     WaitWithoutTimer(WaitLengthMs(due_time), start, stop);
-    return true;
+    return;
   }
 
-  const HANDLE handles[2] = {timer.get(), stop};
+  const HANDLE handles[2] = {timer.Get(), stop};
   const DWORD count = stop ? 2 : 1;
   for (;;) {
     const DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, kWakeMask);
@@ -69,5 +67,12 @@ bool TimedWait(std::optional<int64_t> amount, std::optional<int32_t> unit) {
     }
     DispatchPendingMessages();
   }
+}
+
+}  // namespace
+
+bool TimedWait(std::optional<int64_t> amount, std::optional<int32_t> unit) {
+  WaitFor(amount, unit);
+  (void)StopRequested();  // the stop check: a thread asked to halt halts here
   return true;
 }

@@ -7,38 +7,49 @@
 
 namespace {
 
-DISPID LookUp(IDispatch* object, const wchar_t* name, HRESULT& hr) {
-  DISPID id = DISPID_UNKNOWN;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  return id;
-}
-
-HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::initializer_list<const Variant*> args,
-               Variant* result) {
+// `fill(reversed)` writes the `count` arguments last to first, the order of
+// DISPPARAMS. They are shallow copies: Invoke only reads arguments passed by
+// value, and the Variants keep owning them.
+template <typename Fill>
+HRESULT InvokeById(IDispatch* object, DISPID id, WORD flags, size_t count, Fill fill, Variant* result) {
   if (!object) return E_POINTER;
-  HRESULT hr;
-  const DISPID id = LookUp(object, name, hr);
-  if (FAILED(hr)) return hr;
-  // DISPPARAMS lists arguments last to first. The VARIANTs are shallow copies:
-  // Invoke only reads arguments passed by value, and the Variants keep owning them.
-  std::vector<VARIANT> reversed;
-  reversed.reserve(args.size());
-  for (auto it = args.end(); it != args.begin();) reversed.push_back((*--it)->Get());
+  VARIANT small[12];
+  std::vector<VARIANT> large;
+  VARIANT* reversed = small;
+  if (count > std::size(small)) {
+    large.resize(count);
+    reversed = large.data();
+  }
+  fill(reversed);
   DISPID put_id = DISPID_PROPERTYPUT;
-  DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  DISPPARAMS params = {reversed, nullptr, static_cast<UINT>(count), 0};
   if (flags & DISPATCH_PROPERTYPUT) {
     params.rgdispidNamedArgs = &put_id;
     params.cNamedArgs = 1;
   }
   EXCEPINFO exception = {};
   UINT bad_arg = 0;
-  hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result ? result->Receive() : nullptr,
-                      &exception, &bad_arg);
+  const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                                    result ? result->Receive() : nullptr, &exception, &bad_arg);
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);
   return hr;
+}
+
+HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::initializer_list<const Variant*> args,
+               Variant* result) {
+  if (!object) return E_POINTER;
+  DISPID id;
+  const HRESULT hr = LookUpMember(object, name, id);
+  if (FAILED(hr)) return hr;
+  return InvokeById(
+      object, id, flags, args.size(),
+      [&](VARIANT* reversed) {
+        VARIANT* next = reversed + args.size();
+        for (const Variant* arg : args) *--next = arg->Get();
+      },
+      result);
 }
 
 }  // namespace
@@ -49,6 +60,32 @@ HRESULT CreateDispatchObject(const wchar_t* prog_id, ComPtr<IDispatch>& object) 
   if (FAILED(hr)) return hr;
   return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                           reinterpret_cast<void**>(object.ReceiveAddress()));
+}
+
+HRESULT LookUpMember(IDispatch* object, const wchar_t* name, DISPID& id) {
+  if (!object) return E_POINTER;
+  id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  return object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+}
+
+HRESULT CallMethodById(IDispatch* object, DISPID id, std::initializer_list<std::span<const Variant>> parts,
+                       Variant* result) {
+  size_t count = 0;
+  for (const auto& part : parts) count += part.size();
+  return InvokeById(
+      object, id, DISPATCH_METHOD, count,
+      [&](VARIANT* reversed) {
+        VARIANT* next = reversed + count;
+        for (const auto& part : parts) {
+          for (const Variant& arg : part) *--next = arg.Get();
+        }
+      },
+      result);
+}
+
+HRESULT GetPropertyById(IDispatch* object, DISPID id, Variant& value) {
+  return InvokeById(object, id, DISPATCH_PROPERTYGET, 0, [](VARIANT*) {}, &value);
 }
 
 HRESULT GetProperty(IDispatch* object, const wchar_t* name, Variant& value) {
@@ -78,7 +115,7 @@ ComPtr<IDispatch> DispatchOf(const Variant& value) {
 GbkText TextOf(const Variant& value) {
   const VARIANT& v = value.Get();
   if (v.vt != VT_BSTR || !v.bstrVal) return {};
-  return WideToAnsi({v.bstrVal, SysStringLen(v.bstrVal)});
+  return WideToGbk({v.bstrVal, SysStringLen(v.bstrVal)});
 }
 
 bool NumberOf(const Variant& value, double& number) {

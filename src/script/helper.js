@@ -4,14 +4,75 @@
 // without sticky matching, so this script uses nothing newer than that.
 // Keep this file ASCII: other characters are written as \u escapes.
 //
-// Globals used by the object besides those defined here: the root variable,
-// str_Code (the backslash marker U+2400), str_reg (a global expression for the
-// marker) and str_all (the list filled by get__nodeValue).
+// Globals used by the object besides those defined here: the root variable da
+// (which get__load, get__read and get__values use by that name), str_Code
+// (the backslash marker U+2400), str_reg (a global expression for the marker)
+// and str_all (the list filled by get__nodeValue).
 
 // The text the object hands over for one statement (a JSON text to read, or a
 // value to store). The object puts it in as a value through the engine's
 // global object, never as source text, and clears it again afterwards.
 var str_host = null;
+
+// ---- called by the object with arguments, compiling nothing ----------------
+
+// Makes the root da the value of a JSON text that the object has checked
+// against the JSON grammar and readied for the engine's literal reader, or
+// null when text is null. True when the root then holds neither null nor
+// undefined.
+function get__load(text) {
+  da = null;
+  if (text !== null) da = eval('(' + text + ')');
+  return da != null;
+}
+
+// Reads the value at a path, which the object hands over as its steps from
+// the root da: member names as texts, array indices as numbers, the steps
+// after the last one left out. Each step reads one member, as the statement
+// da[a][b]... does, and a step from null or undefined throws as it does
+// there. What comes back, by kind:
+//   0 whether the value is neither null nor undefined
+//   1 its text (toString), 2 its JSON text: backslash markers are still in
+//     them, the object turns them back
+//   3 the value, which must be a text, with its markers turned back
+//   4 null for null or undefined, else its Object.prototype.toString text
+//   5 get__count of it, 6 get__name_All of it, 7 the value itself
+function get__read(kind, a, b, c, d, e, f, g, h) {
+  var v = da, none, s;
+  if (a !== none) { v = v[a];
+  if (b !== none) { v = v[b];
+  if (c !== none) { v = v[c];
+  if (d !== none) { v = v[d];
+  if (e !== none) { v = v[e];
+  if (f !== none) { v = v[f];
+  if (g !== none) { v = v[g];
+  if (h !== none) { v = v[h]; }}}}}}}}
+  switch (kind) {
+    case 1: s = v.toString(); break;
+    case 2: s = JSON.stringify(v); break;
+    case 0: return v != null;
+    case 3: return v.replace(str_reg, '\\');
+    case 4: return v == null ? null : Object.prototype.toString.call(v);
+    case 5: return get__count(v);
+    case 6: return get__name_All(v);
+    default: return v;
+  }
+  // Whatever is not a text goes to replace, as the statement form has it.
+  return typeof s === 'string' ? s : s.replace(str_reg, '\\');
+}
+
+// The texts, numbers and logical values that get__nodeValue collects from the
+// value at a path (steps as for get__read), joined by separator. str_all
+// starts empty also when the path fails, and keeps what was collected before
+// a failure.
+function get__values(separator, recursion, a, b, c, d, e, f, g, h) {
+  str_all = new Array();
+  try {
+    get__nodeValue(get__read(7, a, b, c, d, e, f, g, h), recursion);
+  } catch (error) {
+  }
+  return str_all.join(separator);
+}
 
 // Appends the texts, numbers and logical values among the members of
 // str_json, in enumeration order, to str_all; objects and arrays are descended

@@ -1,5 +1,7 @@
 #include "script/regex_object.h"
 
+#include <algorithm>
+
 #include "script/dispatch.h"
 #include "base/gbk_text.h"
 #include "win/wide_text.h"
@@ -47,8 +49,8 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
   // matching line breaks.
   PutProperty(re, L"Singleline", Variant::Bool(true));
   PutProperty(re, L"Global", Variant::Bool(global));
-  PutProperty(re, L"Pattern", Variant::Text(AnsiToWide(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
-  subject_ = Variant::Text(AnsiToWide(subject));
+  PutProperty(re, L"Pattern", Variant::Text(GbkToWide(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
+  subject_ = Variant::Text(GbkToWide(subject));
   Variant result;
   if (SUCCEEDED(CallMethod(re, L"Execute", {&subject_}, &result))) matches_ = DispatchOf(result);
   return static_cast<bool>(matches_);
@@ -61,7 +63,7 @@ GbkText RegexObject::GetPattern() const {
 }
 
 GbkText RegexObject::Replace(const GbkText& replacement) const {
-  const Variant with = Variant::Text(AnsiToWide(replacement));
+  const Variant with = Variant::Text(GbkToWide(replacement));
   Variant result;
   if (!expression_ || FAILED(CallMethod(expression_.Get(), L"Replace", {&subject_, &with}, &result))) return {};
   return TextOf(result);
@@ -115,14 +117,17 @@ ComPtr<IDispatch> RegexObject::Match(int32_t n) const {
 }
 
 int32_t RegexObject::BytePosition(IDispatch* match, const GbkText& text) const {
-  const GbkText subject = TextOf(subject_);
   Variant first_index;
   Variant ignore_case;
   GetProperty(match, L"FirstIndex", first_index);
   GetProperty(expression_.Get(), L"IgnoreCase", ignore_case);
-  const int32_t first = Int32Of(first_index);
-  const size_t from = first > 0 ? static_cast<size_t>(first - 1) : 0;
+  // FirstIndex counts UTF-16 code units: the GBK bytes of the subject before
+  // the match are those of that many units.
+  const VARIANT& wide = subject_.Get();
+  const size_t units = wide.vt == VT_BSTR && wide.bstrVal ? SysStringLen(wide.bstrVal) : 0;
+  const size_t first = std::min(static_cast<size_t>(std::max(Int32Of(first_index), 0)), units);
+  const size_t from = first ? WideToGbk({wide.bstrVal, first}).size() : 0;
   const bool fold = ignore_case.Type() == VT_BOOL && ignore_case.Get().boolVal != VARIANT_FALSE;
-  const size_t found = FindGbk(subject, text, from, fold);
+  const size_t found = FindGbk(TextOf(subject_), text, from, fold);
   return found == GbkText::npos ? kNotFound : static_cast<int32_t>(found);
 }

@@ -2,17 +2,18 @@
 // questions about the matches. The matching is done by the COM class
 // "VBScript.RegExp" (JavaScript-style patterns).
 //
-// Match and group numbers are 1-based. Texts cross to the class through the
-// ANSI code page (GBK in the host). Failures give empty results: false, 0, the
+// Match and group numbers are 1-based. Texts cross to the class through code
+// page 936 (win/wide_text.h). Failures give empty results: false, 0, the
 // empty text; an object whose Create failed answers 0 and the empty text.
 //
-// Byte positions: the class counts positions in UTF-16 code units. When a
-// position is asked for, the match's (or group's) text is searched in the GBK
-// subject from byte offset FirstIndex - 1 (from 0 when FirstIndex is 0),
-// in whole characters and ignoring case when the expression does; the 0-based
-// byte offset found is reported, -2 when the text is not found (or there is
-// no such match or group). The search starts at or before the true offset,
-// so an earlier occurrence of the same text can be reported.
+// Byte positions: the class counts positions in UTF-16 code units
+// (FirstIndex); the positions handed out count bytes of the GBK subject. A
+// match's position is the GBK length of the subject's first FirstIndex
+// units. A group's text is searched in the subject from its match's position,
+// in whole characters and ignoring case when the expression does, since the
+// class reports no position of its own for a group: a group whose text also
+// occurs earlier in the same match is reported there (a(a) over aa, group 1:
+// 0). -2 when there is no such match or group.
 //
 // Threads and COM: an object belongs to the thread that created it; each
 // object (copies included) initialises COM for that thread once and

@@ -1,11 +1,14 @@
 #include "script/script_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "script/dispatch.h"
 #include "base/gbk_text.h"
+#include "script/dispatch.h"
+#include "script/json_literal.h"
+#include "script/script_engine.h"
 #include "script/script_path.h"
 #include "win/variant.h"
 #include "win/wide_text.h"
@@ -22,9 +25,28 @@ const char kAllValuesSeparator[] = "[2020年7月20日20时0分0秒]";
 
 // Fragments that hand a text out with every backslash marker turned back.
 const wchar_t kUnmark[] = L".replace(str_reg, '\\\\')";
+const wchar_t kMarker = 0x2400;
 // The value the caller handed over (see HandOver), as a string or read as JSON.
 const wchar_t kHandedText[] = L"str_host";
 const wchar_t kHandedJson[] = L"JSON.parse(str_host)";
+
+// The helper's functions that the object calls with arguments.
+const wchar_t kLoadFunction[] = L"get__load";
+const wchar_t kReadFunction[] = L"get__read";
+const wchar_t kValuesFunction[] = L"get__values";
+// The most steps get__read walks.
+constexpr size_t kMaxWalkSteps = 8;
+// What get__read hands back (see helper.js).
+enum ReadKind : int32_t {
+  kReadHolds = 0,
+  kReadText = 1,
+  kReadJson = 2,
+  kReadTextItem = 3,
+  kReadClass = 4,
+  kReadCount = 5,
+  kReadNames = 6,
+  kReadValue = 7,
+};
 
 std::wstring Stringify(const std::wstring& expression) { return L"JSON.stringify(" + expression + L")" + kUnmark; }
 
@@ -54,277 +76,8 @@ bool ParseDecimal(const GbkText& text, double& number) {
   return true;
 }
 
-}  // namespace
-
-struct ScriptJson::Resolved {
-  GbkText text;            // the resolved path as the caller sees it
-  std::wstring statement;  // the same as it goes into a statement
-  bool holds_value;        // it names a value other than null or undefined
-};
-
-ScriptJson::ScriptJson() : root_name_(kRootName) { Init(); }
-
-ScriptJson::~ScriptJson() = default;  // the engine goes before the apartment
-
-ScriptJson::ScriptJson(const ScriptJson& other) = default;
-
-ScriptJson::ScriptJson(ScriptJson&& other) noexcept
-    : apartment_(std::move(other.apartment_)),
-      root_name_(std::move(other.root_name_)),
-      engine_(std::move(other.engine_)) {}
-
-ScriptJson& ScriptJson::operator=(ScriptJson other) noexcept {
-  std::swap(apartment_, other.apartment_);
-  std::swap(root_name_, other.root_name_);
-  std::swap(engine_, other.engine_);
-  return *this;
-}
-
-void ScriptJson::Init() {
-  engine_.Reset();
-  ComPtr<IDispatch> engine;
-  if (FAILED(CreateDispatchObject(L"MSScriptControl.ScriptControl", engine))) return;
-  engine_ = std::move(engine);
-  PutProperty(engine_.Get(), L"Language", Variant::Text(L"JavaScript"));
-  // The plug-in never shows anything: no message box from a script, and no
-  // "script is taking too long" prompt on the host's machine.
-  PutProperty(engine_.Get(), L"AllowUI", Variant::Bool(false));
-  AddCode(AnsiToWide(kHelperScript));
-  Variant ignored;
-  Eval(L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')",
-       ignored);
-}
-
-bool ScriptJson::Parse(const GbkText& json, ScriptError* error) {
-  if (engine_) Init();
-  if (!engine_) return false;
-  Variant ignored;
-  Eval(L"var " + Root() + L" = null", ignored);
-  if (HandOver(json)) AddCode(L"var " + Root() + L" = " + kHandedJson);
-  ClearHandOver();
-  if (error) CopyError(*error);
-  return EvalLogical(Root() + L" != null");
-}
-
-bool ScriptJson::Clear() { return EvalLogical(Root() + L" = {}"); }
-
-GbkText ScriptJson::ToJson() const { return EvalText(Stringify(Root())); }
-
-bool ScriptJson::SetText(const GbkText& path, const GbkText& value, bool json_mode) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  const std::wstring& target = p->statement;
-  bool ok;
-  if (!json_mode) {
-    ok = HandOver(value) && EvalLogical(target + L" = str_host.replace(/\\\\/g, str_Code)");
-  } else if (p->holds_value && EvalText(L"Object.prototype.toString.call(" + target + L")") == "[object Object]") {
-    ok = HandOver(value.empty() ? GbkText("{}") : value) &&
-         EvalLogical(target + L" = get__extend(" + target + L", " + kHandedJson + L")");
-  } else {
-    ok = HandOver(value) && EvalLogical(target + L" = " + kHandedJson);
-  }
-  ClearHandOver();
-  return ok;
-}
-
-bool ScriptJson::SetValue(const GbkText& path, const GbkText& json) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  const bool ok = HandOver(json) && EvalLogical(p->statement + L" = " + kHandedJson);
-  ClearHandOver();
-  return ok;
-}
-
-bool ScriptJson::ResolvePath(GbkText& path) const {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  path = p->text;
-  return p->holds_value;
-}
-
-bool ScriptJson::Exists(const GbkText& path) const {
-  GbkText copy = path;
-  return ResolvePath(copy);
-}
-
-int32_t ScriptJson::GetType(const GbkText& path) const {
-  const auto p = Resolve(path);
-  if (!p) return kJsonOther;
-  if (EvalLogical(p->statement + L" == null")) return kJsonNull;
-  const GbkText kind = EvalText(L"Object.prototype.toString.call(" + p->statement + L")");
-  if (kind == "[object String]") return kJsonText;
-  if (kind == "[object Array]") return kJsonArray;
-  if (kind == "[object Object]") return kJsonObject;
-  if (kind == "[object Number]") return kJsonNumber;
-  if (kind == "[object Boolean]") return kJsonLogical;
-  return kJsonOther;
-}
-
-GbkText ScriptJson::GetText(const GbkText& path, bool json_form) const {
-  const auto p = Resolve(path);
-  if (!p) return {};
-  return EvalText(json_form ? Stringify(p->statement) : p->statement + L".toString()" + kUnmark);
-}
-
-int32_t ScriptJson::GetMemberNames(std::vector<GbkText>& names, const GbkText& path) const {
-  const auto p = Resolve(path);
-  names = p ? SplitGbk(EvalText(L"get__name_All(" + p->statement + L")"), "\r\n") : std::vector<GbkText>();
-  return static_cast<int32_t>(names.size());
-}
-
-int32_t ScriptJson::GetMemberNames(const GbkText& path) const {
-  std::vector<GbkText> names;
-  return GetMemberNames(names, path);
-}
-
-int32_t ScriptJson::GetCount(const GbkText& path) const {
-  const auto p = Resolve(path);
-  if (!p) return 0;
-  return TruncateToInt32(EvalNumber(L"get__count(" + p->statement + L")"));
-}
-
-ScriptJson ScriptJson::GetObject(const GbkText& path) const {
-  const auto p = Resolve(path);
-  const GbkText json = p ? EvalText(Stringify(p->statement)) : GbkText();
-  ScriptJson copy;
-  copy.Parse(json);
-  return copy;
-}
-
-bool ScriptJson::AddArrayItem(const GbkText& value, const GbkText& path, bool raw, bool at_start) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  const std::wstring& target = p->statement;
-  // A raw item is read before the member is touched, so a text that is not
-  // JSON changes nothing. The statement ends in the array's length because
-  // the dialect's unshift returns nothing.
-  const std::wstring statement = std::wstring(raw ? L"str_host = JSON.parse(str_host); " : L"") +
-                                 L"if (Object.prototype.toString.call(" + target + L") != '[object Array]') { " +
-                                 target + L" = new Array() } " + target + (at_start ? L".unshift(" : L".push(") +
-                                 kHandedText + L"); " + target + L".length";
-  const bool ok = HandOver(value) && EvalLogical(statement);
-  ClearHandOver();
-  return ok;
-}
-
-ScriptJson ScriptJson::GetArrayItem(int32_t index, const GbkText& path) const {
-  const auto p = Resolve(path);
-  const GbkText json =
-      p ? EvalText(Stringify(p->statement + L"[" + std::to_wstring(index) + L"]")) : GbkText();
-  ScriptJson copy;
-  copy.Parse(json);
-  return copy;
-}
-
-GbkText ScriptJson::GetArrayItemText(int32_t index, const GbkText& path, bool json_form) const {
-  const auto p = Resolve(path);
-  if (!p) return {};
-  const std::wstring item = p->statement + L"[" + std::to_wstring(index) + L"]";
-  // The text form does not convert: an item that is not a text fails.
-  return EvalText(json_form ? Stringify(item) : item + kUnmark);
-}
-
-bool ScriptJson::SetArrayItem(int32_t index, const GbkText& path, const GbkText& value, bool raw) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  const bool ok = HandOver(value) && EvalLogical(p->statement + L"[" + std::to_wstring(index) + L"] = " +
-                                                 (raw ? kHandedJson : kHandedText));
-  ClearHandOver();
-  return ok;
-}
-
-bool ScriptJson::RemoveArrayItem(int32_t index, const GbkText& path) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  return EvalLogical(p->statement + L".splice(" + std::to_wstring(index) + L", 1).length");
-}
-
-bool ScriptJson::DeleteMember(const GbkText& path) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  return EvalLogical(L"delete " + p->statement);
-}
-
-bool ScriptJson::SetNumber(const GbkText& path, int64_t number) {
-  const auto p = Resolve(path);
-  if (!p) return false;
-  return EvalLogical(p->statement + L" = " + std::to_wstring(number));
-}
-
-double ScriptJson::GetNumber(const GbkText& path) const {
-  const auto p = Resolve(path);
-  if (!p) return 0;
-  return EvalNumber(p->statement);
-}
-
-GbkText ScriptJson::GetJson(const GbkText& path) const {
-  const auto p = Resolve(path);
-  if (!p) return {};
-  return EvalText(Stringify(p->statement));
-}
-
-ComPtr<IDispatch> ScriptJson::GetEngine() const { return engine_; }
-
-int32_t ScriptJson::GetAllValues(std::vector<GbkText>& values, const GbkText& path, bool recursive) const {
-  values.clear();
-  const auto p = Resolve(path);
-  if (!p) return 0;
-  Variant ignored;
-  Eval(L"var str_all = new Array()", ignored);
-  Eval(L"get__nodeValue(" + p->statement + (recursive ? L", true)" : L", false)"), ignored);
-  const std::wstring separator = AnsiToWide(kAllValuesSeparator);
-  values = SplitGbk(EvalText(L"str_all.join('" + separator + L"')"), kAllValuesSeparator);
-  return static_cast<int32_t>(values.size());
-}
-
-int32_t ScriptJson::GetAllValues(const GbkText& path, bool recursive) const {
-  std::vector<GbkText> values;
-  return GetAllValues(values, path, recursive);
-}
-
-// ---- paths ------------------------------------------------------------------
-
-std::optional<ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& path) const {
-  const std::wstring wide = AnsiToWide(path);
-  std::wstring chain;
-  if (!path.empty()) {
-    auto checked = ChainForStatement(wide);
-    if (!checked) return std::nullopt;
-    chain = std::move(*checked);
-  }
-  // A path that already starts at the root (by its bytes) and names a value
-  // is kept; anything else is put under the root.
-  if (path.compare(0, root_name_.size(), root_name_) == 0 && EvalLogical(chain + L" != null")) {
-    return Resolved{path, chain, true};
-  }
-  Resolved resolved;
-  if (path.empty()) {
-    resolved.text = root_name_;
-    resolved.statement = Root();
-  } else if (path[0] == '[') {
-    resolved.text = root_name_ + path;
-    resolved.statement = Root() + chain;
-  } else {
-    resolved.text = root_name_ + "." + path;
-    resolved.statement = Root() + L"." + chain;
-  }
-  resolved.holds_value = EvalLogical(resolved.statement + L" != null");
-  return resolved;
-}
-
-// ---- the engine -------------------------------------------------------------
-
-std::wstring ScriptJson::Root() const { return AnsiToWide(root_name_); }
-
-bool ScriptJson::Eval(const std::wstring& statement, Variant& value) const {
-  if (!engine_) return false;
-  const Variant source = Variant::Text(statement);
-  return SUCCEEDED(CallMethod(engine_.Get(), L"Eval", {&source}, &value));
-}
-
-bool ScriptJson::EvalLogical(const std::wstring& statement) const {
-  Variant value;
-  if (!Eval(statement, value)) return false;
+// A value as the logical result of a statement.
+bool LogicalOf(const Variant& value) {
   const VARIANT& v = value.Get();
   switch (v.vt) {
     case VT_EMPTY:
@@ -344,45 +97,427 @@ bool ScriptJson::EvalLogical(const std::wstring& statement) const {
   }
 }
 
+// A value as the double result of a statement: a text holding a decimal
+// number reads as that number, anything else that is no number as 0.
+double NumberResult(const Variant& value) {
+  double number = 0;
+  if (value.Type() == VT_BSTR) return ParseDecimal(TextOf(value), number) ? number : 0;
+  return NumberOf(value, number) ? number : 0;
+}
+
+// A text value with every backslash marker turned back into a backslash.
+GbkText UnmarkedTextOf(const Variant& value) {
+  const VARIANT& v = value.Get();
+  if (v.vt != VT_BSTR || !v.bstrVal) return {};
+  const std::wstring_view text(v.bstrVal, SysStringLen(v.bstrVal));
+  if (text.find(kMarker) == std::wstring_view::npos) return WideToGbk(text);
+  std::wstring unmarked(text);
+  std::replace(unmarked.begin(), unmarked.end(), kMarker, L'\\');
+  return WideToGbk(unmarked);
+}
+
+int32_t TypeOfClass(const GbkText& kind) {
+  if (kind == "[object String]") return kJsonText;
+  if (kind == "[object Array]") return kJsonArray;
+  if (kind == "[object Object]") return kJsonObject;
+  if (kind == "[object Number]") return kJsonNumber;
+  if (kind == "[object Boolean]") return kJsonLogical;
+  return kJsonOther;
+}
+
+}  // namespace
+
+// A path resolved to start at the root: the value named is the root followed
+// by `steps`, or, for a path kept as it is that begins with another global,
+// that global followed by the steps after it.
+struct ScriptJson::Resolved {
+  std::vector<PathStep> steps;
+  std::vector<Variant> step_args;  // the steps as get__read takes them, when it can walk them
+  bool kept = false;               // the caller's path stands as it is
+  bool at_global = false;          // the steps begin with a global other than the root
+  bool walkable = false;           // get__read walks the steps as the statement reads them
+};
+
+namespace {
+
+// Marks whether get__read can walk the steps, and gives it their arguments.
+void SetWalkable(const std::vector<PathStep>& steps, std::vector<Variant>& args, bool& walkable) {
+  walkable = steps.size() <= kMaxWalkSteps && std::all_of(steps.begin(), steps.end(), WalksAsInStatement);
+  if (!walkable) return;
+  args.reserve(steps.size());
+  for (const PathStep& step : steps) {
+    args.push_back(step.kind == PathStep::kIndex ? Variant::Int(IndexOf(step)) : Variant::Text(step.text));
+  }
+}
+
+}  // namespace
+
+ScriptJson::ScriptJson() : root_name_(kRootName) { Init(); }
+
+ScriptJson::~ScriptJson() = default;  // the engine goes before the apartment
+
+ScriptJson::ScriptJson(const ScriptJson& other) = default;
+
+ScriptJson::ScriptJson(ScriptJson&& other) noexcept = default;
+
+ScriptJson& ScriptJson::operator=(ScriptJson other) noexcept {
+  std::swap(apartment_, other.apartment_);
+  std::swap(root_name_, other.root_name_);
+  std::swap(engine_, other.engine_);
+  std::swap(last_path_, other.last_path_);
+  std::swap(last_resolved_, other.last_resolved_);
+  std::swap(last_text_, other.last_text_);
+  return *this;
+}
+
+void ScriptJson::Init() {
+  engine_.reset();
+  // Run as code rather than evaluated: an evaluation keeps memory (script_engine.h).
+  const std::wstring setup =
+      L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')";
+  engine_ = ScriptEngine::Start(GbkToWide(kHelperScript), setup);
+}
+
+bool ScriptJson::Parse(const GbkText& json, ScriptError* error) {
+  if (engine_) Init();
+  if (!engine_) return false;
+  std::wstring text = GbkToWide(json);
+  const bool is_json = MakeEngineLiteral(text);
+  // The text reaches the engine as a string value; only a text that is JSON
+  // is evaluated, and as a literal.
+  const Variant argument = is_json ? Variant::Text(text) : Variant::Null();
+  Variant loaded;
+  const bool built = engine_->Call(kLoadFunction, {{&argument, 1}}, loaded);
+  if (!built) AddCode(L"var " + Root() + L" = null");
+  if (error) {
+    // The refusal is the engine's own error report.
+    if (!is_json || !built) AddCode(L"throw new SyntaxError('JSON.parse')");
+    CopyError(*error);
+  }
+  return built && LogicalOf(loaded);
+}
+
+bool ScriptJson::Clear() { return EvalLogical(Root() + L" = {}"); }
+
+GbkText ScriptJson::ToJson() const { return GetJson(); }
+
+bool ScriptJson::SetText(const GbkText& path, const GbkText& value, bool json_mode) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  const std::wstring target = Statement(*p);
+  bool ok;
+  if (!json_mode) {
+    ok = HandOver(value) && EvalLogical(target + L" = str_host.replace(/\\\\/g, str_Code)");
+  } else if (Holds(*p) && EvalText(L"Object.prototype.toString.call(" + target + L")") == "[object Object]") {
+    ok = HandOver(value.empty() ? GbkText("{}") : value) &&
+         EvalLogical(target + L" = get__extend(" + target + L", " + kHandedJson + L")");
+  } else {
+    ok = HandOver(value) && EvalLogical(target + L" = " + kHandedJson);
+  }
+  ClearHandOver();
+  return ok;
+}
+
+bool ScriptJson::SetValue(const GbkText& path, const GbkText& json) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  const bool ok = HandOver(json) && EvalLogical(Statement(*p) + L" = " + kHandedJson);
+  ClearHandOver();
+  return ok;
+}
+
+bool ScriptJson::ResolvePath(GbkText& path) const {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  if (p->kept) return true;
+  const bool holds = Holds(*p);
+  path = path.empty() ? root_name_ : path[0] == '[' ? root_name_ + path : root_name_ + "." + path;
+  return holds;
+}
+
+bool ScriptJson::Exists(const GbkText& path) const {
+  GbkText copy = path;
+  return ResolvePath(copy);
+}
+
+int32_t ScriptJson::GetType(const GbkText& path) const {
+  const auto p = Resolve(path);
+  if (!p) return kJsonOther;
+  if (CanWalk(*p, false)) {
+    Variant kind;
+    if (!Walk(*p, kReadClass, std::nullopt, kind)) return kJsonOther;
+    return kind.Type() == VT_NULL ? kJsonNull : TypeOfClass(TextOf(kind));
+  }
+  const std::wstring target = Statement(*p);
+  if (EvalLogical(target + L" == null")) return kJsonNull;
+  return TypeOfClass(EvalText(L"Object.prototype.toString.call(" + target + L")"));
+}
+
+GbkText ScriptJson::GetText(const GbkText& path, bool json_form) const {
+  if (engine_ && last_text_.state == engine_->State() && last_text_.json_form == json_form &&
+      last_text_.path == path) {
+    return last_text_.text;
+  }
+  const auto p = Resolve(path);
+  if (!p) return {};
+  GbkText text = ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
+    return json_form ? Stringify(Statement(*p)) : Statement(*p) + L".toString()" + kUnmark;
+  });
+  if (engine_) {
+    last_text_.state = engine_->State();
+    last_text_.path = path;
+    last_text_.json_form = json_form;
+    last_text_.text = text;
+  }
+  return text;
+}
+
+int32_t ScriptJson::GetMemberNames(std::vector<GbkText>& names, const GbkText& path) const {
+  names.clear();
+  const auto p = Resolve(path);
+  Variant joined;
+  if (!p || !Read(*p, kReadNames, std::nullopt, [&] { return L"get__name_All(" + Statement(*p) + L")"; }, joined)) {
+    return 0;
+  }
+  names = SplitGbk(TextOf(joined), "\r\n");
+  return static_cast<int32_t>(names.size());
+}
+
+int32_t ScriptJson::GetMemberNames(const GbkText& path) const {
+  std::vector<GbkText> names;
+  return GetMemberNames(names, path);
+}
+
+int32_t ScriptJson::GetCount(const GbkText& path) const {
+  const auto p = Resolve(path);
+  Variant count;
+  if (!p || !Read(*p, kReadCount, std::nullopt, [&] { return L"get__count(" + Statement(*p) + L")"; }, count)) {
+    return 0;
+  }
+  return TruncateToInt32(NumberResult(count));
+}
+
+ScriptJson ScriptJson::GetObject(const GbkText& path) const {
+  ScriptJson copy;
+  copy.Parse(GetJson(path));
+  return copy;
+}
+
+bool ScriptJson::AddArrayItem(const GbkText& value, const GbkText& path, bool raw, bool at_start) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  const std::wstring target = Statement(*p);
+  // A raw item is read before the member is touched, so a text that is not
+  // JSON changes nothing. The statement ends in the array's length because
+  // the dialect's unshift returns nothing.
+  const std::wstring statement = std::wstring(raw ? L"str_host = JSON.parse(str_host); " : L"") +
+                                 L"if (Object.prototype.toString.call(" + target + L") != '[object Array]') { " +
+                                 target + L" = new Array() } " + target + (at_start ? L".unshift(" : L".push(") +
+                                 kHandedText + L"); " + target + L".length";
+  const bool ok = HandOver(value) && EvalLogical(statement);
+  ClearHandOver();
+  return ok;
+}
+
+ScriptJson ScriptJson::GetArrayItem(int32_t index, const GbkText& path) const {
+  GbkText json;
+  if (const auto p = Resolve(path)) {
+    json = ReadText(*p, kReadJson, index,
+                    [&] { return Stringify(Statement(*p) + L"[" + std::to_wstring(index) + L"]"); });
+  }
+  ScriptJson copy;
+  copy.Parse(json);
+  return copy;
+}
+
+GbkText ScriptJson::GetArrayItemText(int32_t index, const GbkText& path, bool json_form) const {
+  const auto p = Resolve(path);
+  if (!p) return {};
+  // The text form does not convert: an item that is not a text fails.
+  return ReadText(*p, json_form ? kReadJson : kReadTextItem, index, [&] {
+    const std::wstring item = Statement(*p) + L"[" + std::to_wstring(index) + L"]";
+    return json_form ? Stringify(item) : item + kUnmark;
+  });
+}
+
+bool ScriptJson::SetArrayItem(int32_t index, const GbkText& path, const GbkText& value, bool raw) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  const bool ok = HandOver(value) && EvalLogical(Statement(*p) + L"[" + std::to_wstring(index) + L"] = " +
+                                                 (raw ? kHandedJson : kHandedText));
+  ClearHandOver();
+  return ok;
+}
+
+bool ScriptJson::RemoveArrayItem(int32_t index, const GbkText& path) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  return EvalLogical(Statement(*p) + L".splice(" + std::to_wstring(index) + L", 1).length");
+}
+
+bool ScriptJson::DeleteMember(const GbkText& path) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  return EvalLogical(L"delete " + Statement(*p));
+}
+
+bool ScriptJson::SetNumber(const GbkText& path, int64_t number) {
+  const auto p = Resolve(path);
+  if (!p) return false;
+  return EvalLogical(Statement(*p) + L" = " + std::to_wstring(number));
+}
+
+double ScriptJson::GetNumber(const GbkText& path) const {
+  const auto p = Resolve(path);
+  Variant value;
+  if (!p || !Read(*p, kReadValue, std::nullopt, [&] { return Statement(*p); }, value)) return 0;
+  return NumberResult(value);
+}
+
+GbkText ScriptJson::GetJson(const GbkText& path) const {
+  const auto p = Resolve(path);
+  if (!p) return {};
+  return ReadText(*p, kReadJson, std::nullopt, [&] { return Stringify(Statement(*p)); });
+}
+
+ComPtr<IDispatch> ScriptJson::GetEngine() const {
+  if (!engine_) return {};
+  engine_->HandOut();  // what it holds can change unseen from now on
+  IDispatch* control = engine_->Control();
+  control->AddRef();
+  return ComPtr<IDispatch>::Adopt(control);
+}
+
+int32_t ScriptJson::GetAllValues(std::vector<GbkText>& values, const GbkText& path, bool recursive) const {
+  values.clear();
+  const auto p = Resolve(path);
+  if (!p || !engine_) return 0;
+  const std::wstring separator = GbkToWide(kAllValuesSeparator);
+  Variant joined;
+  if (CanWalk(*p, false)) {
+    const Variant head[] = {Variant::Text(separator), Variant::Bool(recursive)};
+    if (!engine_->Call(kValuesFunction, {head, p->step_args}, joined)) return 0;
+  } else {
+    Variant ignored;
+    Eval(L"var str_all = new Array()", ignored);
+    Eval(L"get__nodeValue(" + Statement(*p) + (recursive ? L", true)" : L", false)"), ignored);
+    if (!Eval(L"str_all.join('" + separator + L"')", joined)) return 0;
+  }
+  values = SplitGbk(TextOf(joined), kAllValuesSeparator);
+  return static_cast<int32_t>(values.size());
+}
+
+int32_t ScriptJson::GetAllValues(const GbkText& path, bool recursive) const {
+  std::vector<GbkText> values;
+  return GetAllValues(values, path, recursive);
+}
+
+// ---- paths ------------------------------------------------------------------
+
+std::shared_ptr<const ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& path) const {
+  if (last_resolved_ && path == last_path_) return last_resolved_;
+  auto under_root = std::make_shared<Resolved>();
+  if (path.empty()) {
+    under_root->walkable = true;
+    return under_root;
+  }
+  auto steps = PathSteps(GbkToWide(path));
+  if (!steps) return nullptr;
+  // A path that already starts at the root (by its bytes) and names a value
+  // is kept; anything else is put under the root.
+  const bool may_be_kept = path.compare(0, root_name_.size(), root_name_) == 0;
+  if (may_be_kept) {
+    auto kept = std::make_shared<Resolved>();
+    kept->kept = true;
+    const PathStep& first = steps->front();
+    if (first.kind == PathStep::kIdentifier && first.text == Root()) {
+      kept->steps.assign(steps->begin() + 1, steps->end());
+      SetWalkable(kept->steps, kept->step_args, kept->walkable);
+    } else {
+      kept->steps = *steps;  // another global, such as data: for the statement to look up
+      kept->at_global = true;
+    }
+    if (Holds(*kept)) return kept;
+  }
+  under_root->steps = std::move(*steps);
+  SetWalkable(under_root->steps, under_root->step_args, under_root->walkable);
+  if (!may_be_kept) {
+    // Its resolution depends on the path alone.
+    last_path_ = path;
+    last_resolved_ = under_root;
+  }
+  return under_root;
+}
+
+std::wstring ScriptJson::Statement(const Resolved& path) const {
+  if (path.at_global) return StatementOf(path.steps);
+  const bool dot = !path.steps.empty() && path.steps.front().kind == PathStep::kIdentifier;
+  return Root() + (dot ? L"." : L"") + StatementOf(path.steps);
+}
+
+bool ScriptJson::Holds(const Resolved& path) const {
+  Variant holds;
+  return Read(path, kReadHolds, std::nullopt, [&] { return Statement(path) + L" != null"; }, holds) &&
+         LogicalOf(holds);
+}
+
+bool ScriptJson::CanWalk(const Resolved& path, bool with_index) const {
+  return path.walkable && path.steps.size() + (with_index ? 1 : 0) <= kMaxWalkSteps;
+}
+
+bool ScriptJson::Walk(const Resolved& path, int32_t kind, std::optional<int32_t> index, Variant& value) const {
+  if (!engine_) return false;
+  const Variant head = Variant::Int(kind);
+  const Variant tail = Variant::Int(index.value_or(0));
+  return engine_->Call(kReadFunction, {{&head, 1}, path.step_args, {&tail, index ? 1u : 0u}}, value, true);
+}
+
+template <typename MakeStatement>
+bool ScriptJson::Read(const Resolved& path, int32_t kind, std::optional<int32_t> index, MakeStatement statement,
+                      Variant& value) const {
+  if (CanWalk(path, index.has_value())) return Walk(path, kind, index, value);
+  return Eval(statement(), value);
+}
+
+template <typename MakeStatement>
+GbkText ScriptJson::ReadText(const Resolved& path, int32_t kind, std::optional<int32_t> index,
+                             MakeStatement statement) const {
+  Variant text;
+  if (!Read(path, kind, index, statement, text)) return {};
+  return UnmarkedTextOf(text);
+}
+
+// ---- the engine -------------------------------------------------------------
+
+std::wstring ScriptJson::Root() const { return GbkToWide(root_name_); }
+
+bool ScriptJson::Eval(const std::wstring& statement, Variant& value) const {
+  return engine_ && engine_->Eval(statement, value);
+}
+
+bool ScriptJson::EvalLogical(const std::wstring& statement) const {
+  Variant value;
+  return Eval(statement, value) && LogicalOf(value);
+}
+
 GbkText ScriptJson::EvalText(const std::wstring& statement) const {
   Variant value;
   if (!Eval(statement, value)) return {};
   return TextOf(value);
 }
 
-double ScriptJson::EvalNumber(const std::wstring& statement) const {
-  Variant value;
-  if (!Eval(statement, value)) return 0;
-  double number = 0;
-  if (value.Type() == VT_BSTR) return ParseDecimal(TextOf(value), number) ? number : 0;
-  return NumberOf(value, number) ? number : 0;
-}
-
-bool ScriptJson::AddCode(const std::wstring& code) const {
-  if (!engine_) return false;
-  const Variant source = Variant::Text(code);
-  return SUCCEEDED(CallMethod(engine_.Get(), L"AddCode", {&source}));
-}
+bool ScriptJson::AddCode(const std::wstring& code) const { return engine_ && engine_->AddCode(code); }
 
 bool ScriptJson::HandOver(const GbkText& text) const {
-  if (!engine_) return false;
-  Variant globals;
-  if (FAILED(GetProperty(engine_.Get(), L"CodeObject", globals))) return false;
-  const ComPtr<IDispatch> scope = DispatchOf(globals);
-  return scope && SUCCEEDED(PutProperty(scope.Get(), kHandedText, Variant::Text(AnsiToWide(text))));
+  return engine_ && engine_->SetGlobal(kHandedText, Variant::Text(GbkToWide(text)));
 }
 
 void ScriptJson::ClearHandOver() const {
-  if (!engine_) return;
-  Variant globals;
-  if (FAILED(GetProperty(engine_.Get(), L"CodeObject", globals))) return;
-  if (const ComPtr<IDispatch> scope = DispatchOf(globals)) PutProperty(scope.Get(), kHandedText, Variant::Null());
+  if (engine_) engine_->SetGlobal(kHandedText, Variant::Null());
 }
 
 void ScriptJson::CopyError(ScriptError& error) const {
-  Variant report;
-  if (FAILED(GetProperty(engine_.Get(), L"Error", report))) return;
-  const ComPtr<IDispatch> fields = DispatchOf(report);
+  const ComPtr<IDispatch> fields = engine_->ErrorReport();
   if (!fields) return;
   auto number = [&](const wchar_t* name) {
     Variant value;

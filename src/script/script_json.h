@@ -1,11 +1,19 @@
 // ScriptJson: one JSON value kept alive inside a JavaScript engine (the
 // Windows script control) and read and written by path.
 //
-// The value lives in one global script variable, the root, named "da". Each
-// operation builds a short statement from fixed fragments, the root's name and
-// the caller's path, and has the engine evaluate it. Failures come back as
-// empty results (false, the empty text, 0, an empty list, type -1, an object
-// whose root is null); nothing throws.
+// The value lives in one global script variable, the root, named "da". The
+// reads hand the steps of their path to a function of the helper script,
+// which walks them from the root in one call and compiles nothing; the
+// writes build a short statement from fixed fragments, the root's name and
+// the caller's path, and have the engine evaluate it. A read gives exactly
+// what its statement would (a path the helper cannot walk the same way is
+// read by the statement). Failures come back as empty results (false, the
+// empty text, 0, an empty list, type -1, an object whose root is null);
+// nothing throws.
+//
+// Parse checks the text against the JSON grammar in C++ (json_literal.h)
+// and only then has the engine build the root by evaluating it, handed over
+// as a string value, as a literal.
 //
 // Paths: the empty path is the root; otherwise a chain of access steps such as
 // x, list[0].name or ['123'].附加信息 (see script_path.h). A path that is not
@@ -14,13 +22,15 @@
 // that begins with the bytes "da" and names a value is used as it is.
 //
 // Texts from the caller never run as script: JSON texts and value texts are
-// put into the engine as string values, and paths must be chains.
+// put into the engine as string values, paths must be chains, and the one
+// text the engine evaluates, Parse's, has passed the JSON grammar (so it can
+// only be a literal).
 //
 // Backslash marker: SetText stores every backslash as U+2400, and every
 // operation that hands out a text (all but GetAllValues) turns the marker back
 // into a backslash, so such a backslash leaves the JSON writer bare.
 //
-// Texts cross to the engine through the ANSI code page (GBK in the host).
+// Texts cross to the engine through code page 936 (win/wide_text.h).
 //
 // Threads and COM: an object belongs to the thread that created it. Each
 // object (copies included) initialises COM for that thread once and
@@ -36,6 +46,7 @@
 #include <oaidl.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +55,7 @@
 #include "win/com_apartment.h"
 #include "win/com_ptr.h"
 
+class ScriptEngine;
 class Variant;
 
 // The engine's report of the last error, as ScriptJson::Parse copies it.
@@ -130,12 +142,28 @@ class ScriptJson {
 
  private:
   struct Resolved;
-  std::optional<Resolved> Resolve(const GbkText& path) const;
+  // The path resolved to start at the root; null for a refused path.
+  std::shared_ptr<const Resolved> Resolve(const GbkText& path) const;
+  // The resolved path as it goes into a statement.
+  std::wstring Statement(const Resolved& path) const;
+  // Whether the resolved path names a value other than null or undefined.
+  bool Holds(const Resolved& path) const;
+  // Whether the helper's get__read can walk the path (and then an index).
+  bool CanWalk(const Resolved& path, bool with_index) const;
+  // get__read of `kind` at the path, then at its item `index` if given.
+  bool Walk(const Resolved& path, int32_t kind, std::optional<int32_t> index, Variant& value) const;
+  // Walk where the path can be walked, else the evaluation of `statement()`,
+  // which gives the same value.
+  template <typename MakeStatement>
+  bool Read(const Resolved& path, int32_t kind, std::optional<int32_t> index, MakeStatement statement,
+            Variant& value) const;
+  // Read of a text, with every backslash marker turned back.
+  template <typename MakeStatement>
+  GbkText ReadText(const Resolved& path, int32_t kind, std::optional<int32_t> index, MakeStatement statement) const;
 
   bool Eval(const std::wstring& statement, Variant& value) const;
   bool EvalLogical(const std::wstring& statement) const;
   GbkText EvalText(const std::wstring& statement) const;
-  double EvalNumber(const std::wstring& statement) const;
   bool AddCode(const std::wstring& code) const;
   // Puts `text` into the engine's str_host as a string value, or clears it.
   bool HandOver(const GbkText& text) const;
@@ -145,5 +173,18 @@ class ScriptJson {
 
   ComApartment apartment_;  // declared first: outlives the engine
   GbkText root_name_;
-  ComPtr<IDispatch> engine_;
+  std::shared_ptr<ScriptEngine> engine_;  // shared by copies
+  // The last path resolved without looking into the engine, and its
+  // resolution: the worker reads every path twice in a row.
+  mutable GbkText last_path_;
+  mutable std::shared_ptr<const Resolved> last_resolved_;
+  // The last text GetText read, and what the engine held then (its State):
+  // read again with nothing changed in between, it is the same text.
+  struct TextRead {
+    uint64_t state = 0;
+    GbkText path;
+    bool json_form = false;
+    GbkText text;
+  };
+  mutable TextRead last_text_;
 };

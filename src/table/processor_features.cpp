@@ -17,6 +17,7 @@ ProcessorFeatures ProbeProcessor() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return features;
   features.sse2 = (edx >> 26) & 1;
+  features.ssse3 = (ecx >> 9) & 1;
   features.sse42 = (ecx >> 20) & 1;
   const bool osxsave = (ecx >> 27) & 1;
   const bool avx = (ecx >> 28) & 1;

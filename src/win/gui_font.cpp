@@ -34,7 +34,7 @@ bool DrawsChinese(HDC dc, HFONT font) {
 
 }  // namespace
 
-GuiFont::GuiFont(int pixel_height) {
+UniqueFont CreateGuiFont(int pixel_height) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   LOGFONTW wanted{};
@@ -43,27 +43,19 @@ GuiFont::GuiFont(int pixel_height) {
   wanted.lfWidth = 0;
   wanted.lfQuality = CLEARTYPE_QUALITY;
 
-  HDC dc = GetDC(nullptr);
-  font_ = CreateFontIndirectW(&wanted);
-  if (!font_ || !DrawsChinese(dc, font_)) {
-    if (font_) DeleteObject(font_);
-    font_ = nullptr;
-    for (const wchar_t* face : kChineseFaces) {
-      if (!FaceInstalled(dc, face)) continue;
-      wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
-      wanted.lfCharSet = DEFAULT_CHARSET;
-      font_ = CreateFontIndirectW(&wanted);
-      if (font_) break;
-    }
-    if (!font_) {
-      wanted.lfFaceName[0] = L'\0';
-      wanted.lfCharSet = GB2312_CHARSET;
-      font_ = CreateFontIndirectW(&wanted);
-    }
+  const UniqueScreenDc dc(GetDC(nullptr));
+  UniqueFont font(CreateFontIndirectW(&wanted));
+  if (font && DrawsChinese(dc.Get(), font.Get())) return font;
+  font.Reset();
+  for (const wchar_t* face : kChineseFaces) {
+    if (!FaceInstalled(dc.Get(), face)) continue;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    font.Reset(CreateFontIndirectW(&wanted));
+    if (font) return font;
   }
-  ReleaseDC(nullptr, dc);
-}
-
-GuiFont::~GuiFont() {
-  if (font_) DeleteObject(font_);
+  wanted.lfFaceName[0] = L'\0';
+  wanted.lfCharSet = GB2312_CHARSET;
+  font.Reset(CreateFontIndirectW(&wanted));
+  return font;
 }

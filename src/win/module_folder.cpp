@@ -1,34 +1,46 @@
 #include "win/module_folder.h"
 
-#include <windows.h>
+#include <vector>
 
 #include "base/gbk_text.h"
 
 namespace {
 
+// The longest module path the system has: 32,767 UTF-16 units, two bytes each
+// at most in code page 936, and the terminating zero.
+constexpr DWORD kLongestPathBytes = 65536;
+
 GbkText g_folder;
 bool g_recorded = false;
 
-GbkText FolderOf(HMODULE module) {
-  char path[MAX_PATH * 2] = {};
-  const DWORD n = GetModuleFileNameA(module, path, sizeof path);
-  return FolderOfPath(GbkText(path, n));
+// The module's whole file name; empty when it cannot be read. The buffer grows
+// until the name fits: a name that fills the buffer may have been cut short.
+GbkText FileNameOf(HMODULE module) {
+  for (DWORD size = MAX_PATH; size <= kLongestPathBytes; size *= 2) {
+    std::vector<char> path(size, '\0');
+    const DWORD n = GetModuleFileNameA(module, path.data(), size);
+    if (n == 0) return {};
+    if (n < size) return GbkText(path.data(), n);
+  }
+  return {};
 }
 
 }  // namespace
 
-void RecordModuleFolder(void* module) {
-  g_folder = FolderOf(static_cast<HMODULE>(module));
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+void RecordModuleFolder(HMODULE module) {
+  g_folder = FolderOfPath(FileNameOf(module));
   g_recorded = true;
 }
 
 const GbkText& ModuleFolder() {
-  if (!g_recorded) {
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&RecordModuleFolder), &self);
-    RecordModuleFolder(self);
-  }
+  if (!g_recorded) RecordModuleFolder(ThisModule());
   return g_folder;
 }
 

@@ -4,13 +4,21 @@
 // in), never that of the host's executable.
 #pragma once
 
+#include <windows.h>
+
 #include "base/bytes.h"
 
-// Records the folder of the module `module` (an HMODULE) once, at attach.
-void RecordModuleFolder(void* module);
+// The module that contains this code. No reference is taken: the module stays
+// loaded for as long as its code runs.
+HMODULE ThisModule();
 
-// The recorded folder, without a trailing backslash; found from this code's
-// own module when nothing was recorded.
+// Records the folder of `module` once, at attach.
+void RecordModuleFolder(HMODULE module);
+
+// The recorded folder, without a trailing backslash; found from ThisModule()
+// when nothing was recorded. The empty text when the module's file name could
+// not be read (it is read whole, however long): then there is no folder to
+// put anything in.
 const GbkText& ModuleFolder();
 
 // The folder part of a file path in code page 936: the text before its last

@@ -1,13 +1,73 @@
 #include "win/stop_signal.h"
 
-#include <windows.h>
-
 namespace {
-thread_local HANDLE t_stop_event = nullptr;
+
+// A system thread-local slot for the process, given back when the module goes.
+class Slot {
+ public:
+  Slot() : index_(TlsAlloc()) {}
+  ~Slot() {
+    if (ok()) TlsFree(index_);
+  }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  bool ok() const { return index_ != TLS_OUT_OF_INDEXES; }
+  void* Get() const { return ok() ? TlsGetValue(index_) : nullptr; }
+  bool Set(void* value) const { return ok() && TlsSetValue(index_, value); }
+
+ private:
+  DWORD index_;
+};
+
+const Slot g_event;   // the thread's stop event
+const Slot g_signal;  // its StopSignal, when it can be asked to halt
+
+}  // namespace
+
+bool StopSignal::Create() noexcept {
+  stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  halted_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  halt_ = false;
+  return stop_ && halted_;
 }
 
-void SetThreadStopEvent(void* event) { t_stop_event = static_cast<HANDLE>(event); }
+void StopSignal::Request() noexcept { SetEvent(stop_.Get()); }
 
-void* ThreadStopEvent() { return t_stop_event; }
+bool StopSignal::RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept {
+  halt_ = true;  // before the event: a thread that sees the stop sees the halt
+  SetEvent(stop_.Get());
+  const HANDLE either[2] = {halted_.Get(), thread};
+  const DWORD r = WaitForMultipleObjects(thread ? 2 : 1, either, FALSE, timeout_ms);
+  return r == WAIT_OBJECT_0 || r == WAIT_OBJECT_0 + 1;
+}
 
-bool StopRequested() { return t_stop_event && WaitForSingleObject(t_stop_event, 0) == WAIT_OBJECT_0; }
+void StopSignal::Halt() noexcept {
+  SetEvent(halted_.Get());
+  for (;;) Sleep(INFINITE);
+}
+
+bool SetThreadStopSignal(StopSignal* signal) {
+  if (!signal) {
+    g_signal.Set(nullptr);
+    g_event.Set(nullptr);
+    return true;
+  }
+  if (!g_event.Set(signal->Event())) return false;
+  if (g_signal.Set(signal)) return true;
+  g_event.Set(nullptr);
+  return false;
+}
+
+void SetThreadStopEvent(HANDLE event) {
+  g_signal.Set(nullptr);
+  g_event.Set(event);
+}
+
+HANDLE ThreadStopEvent() { return static_cast<HANDLE>(g_event.Get()); }
+
+bool StopRequested() {
+  const HANDLE event = ThreadStopEvent();
+  if (!event || WaitForSingleObject(event, 0) != WAIT_OBJECT_0) return false;
+  if (auto* signal = static_cast<StopSignal*>(g_signal.Get()); signal && signal->HaltRequested()) signal->Halt();
+  return true;
+}

@@ -1,15 +1,64 @@
 // The worker's stop request. The worker thread registers the stop event that
-// the plug-in's disable sets; every wait of that thread also watches it, so the
-// worker leaves on its own, with its timer, script engine and COM released,
-// instead of being killed wherever it happens to be.
+// the plug-in's disable sets; every wait of that thread and every host call it
+// makes checks it, so the worker leaves on its own, with its timer, script
+// engine and COM released, instead of being killed wherever it happens to be.
+//
+// A stop can also ask the thread to halt where it stands: when the library is
+// unloaded without the worker stopped first, the worker may not run on into
+// code that is about to be unmapped, and its thread cannot end normally while
+// the unloading thread holds the loader lock. A halting thread's next check
+// (StopRequested) does not return: it reports that it has halted and sleeps
+// until it is ended. Every check sits where the thread holds no lock of the
+// plug-in's and is inside no call of the system or the host.
+//
+// The registration uses a system thread-local slot, not a C++ thread_local:
+// a host thread that only asks (StopRequested is false for it) leaves nothing
+// behind when it ends.
 #pragma once
 
-// Registers `event` (a manual-reset event HANDLE) as the calling thread's stop
-// event; null removes it.
-void SetThreadStopEvent(void* event);
+#include <windows.h>
+
+#include <atomic>
+
+#include "win/unique_handle.h"
+
+// A stop request and its halt variant, shared by the thread that asks and
+// the worker that checks.
+class StopSignal {
+ public:
+  // False when an event cannot be made: then there is no way to stop a
+  // worker, so none may start.
+  bool Create() noexcept;
+  HANDLE Event() const noexcept { return stop_.Get(); }
+
+  // The worker leaves at its next check.
+  void Request() noexcept;
+  // The worker halts at its next check. Waits at most `timeout_ms` until it
+  // has halted or `thread` has ended; true when one of them happened.
+  bool RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept;
+
+  // Used by StopRequested on the worker's thread.
+  [[noreturn]] void Halt() noexcept;
+  bool HaltRequested() const noexcept { return halt_.load(); }
+
+ private:
+  UniqueEvent stop_;
+  UniqueEvent halted_;
+  std::atomic<bool> halt_{false};
+};
+
+// Registers `signal` as the calling thread's stop request (null removes it).
+// The caller keeps it alive for as long as it is registered. False when the
+// system has no thread-local slot for it.
+bool SetThreadStopSignal(StopSignal* signal);
+
+// Registers a plain stop event (no halt) for the calling thread; null removes
+// it. The caller keeps the event open for as long as it is registered.
+void SetThreadStopEvent(HANDLE event);
 
 // The calling thread's stop event, or null for a thread that has none.
-void* ThreadStopEvent();
+HANDLE ThreadStopEvent();
 
-// True once the calling thread's stop event is set.
+// The stop check: true once the calling thread's stop is requested. A thread
+// asked to halt does not return from here.
 bool StopRequested();

@@ -1,8 +1,10 @@
-// Texts at the boundary of the script components.
+// Texts at the boundary of the wide-character interfaces: the script
+// components and the settings window.
 //
-// Every text goes from GbkText to UTF-16 and back with the system's ANSI code
-// page (936 in the host); a character that the code page cannot hold comes
-// back as a question mark. A text may hold NUL bytes: lengths are explicit.
+// Every text goes from GbkText to UTF-16 and back with code page 936, the code
+// page of every text the system holds, whatever code page the machine's ANSI
+// functions use; a character that code page 936 cannot hold comes back as a
+// question mark. A text may hold NUL bytes: lengths are explicit.
 #pragma once
 
 #include <string>
@@ -10,8 +12,8 @@
 
 #include "base/bytes.h"
 
-std::wstring AnsiToWide(std::string_view text);
-GbkText WideToAnsi(std::wstring_view text);
+std::wstring GbkToWide(std::string_view text);
+GbkText WideToGbk(std::wstring_view text);
 
 // A letter of any script (Unicode alphabetic), as the system classifies it.
 bool IsLetter(wchar_t c);

@@ -4,6 +4,34 @@
 
 namespace {
 
+struct CharCase {
+  GbkText text;  // the character looked at begins at byte 0
+  size_t code_page_length;
+  bool code_page_incomplete;
+  size_t hex_cleaning_length;
+};
+
+TEST(GbkRule, StepsOverCharactersByTheCodePageOrByTheHexCleaningVariant) {
+  const CharCase cases[] = {
+      {"a", 1, false, 1},
+      {"中", 2, false, 2},
+      {"\x81\x40", 2, false, 2},  // the lowest lead and trail bytes
+      {"\xFE\xFE", 2, false, 2},  // the highest
+      {"\x81", 1, true, 1},        // the text ends inside the character
+      {"\x81\x20", 1, true, 2},   // 0x20 cannot follow a lead byte: the cleaning takes it along
+      {"\x81\x7F", 1, true, 2},
+      {"\x81\xFF", 1, true, 2},
+      {"\x80\x41", 1, false, 2},  // 0x80 is a character of its own, a lead byte to the cleaning
+      {"\xFF\x41", 1, false, 2},
+      {"\x41\x81", 1, false, 1},  // a trail byte value alone is an ordinary byte
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GbkCharLength(c.text, 0), c.code_page_length) << c.text;
+    EXPECT_EQ(IsIncompleteGbkChar(c.text, 0), c.code_page_incomplete) << c.text;
+    EXPECT_EQ(GbkCharLength(c.text, 0, kHexCleaningRule), c.hex_cleaning_length) << c.text;
+  }
+}
+
 struct SplitCase {
   GbkText text;
   GbkText separator;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -10,6 +11,72 @@ ByteBuffer B(std::initializer_list<int> v) {
   ByteBuffer out;
   for (int x : v) out.push_back(static_cast<uint8_t>(x));
   return out;
+}
+
+// The decoding rule written the plain way, step by step: clean (spaces and
+// full-width spaces in whole two-byte characters, then CR LF pairs), clean
+// again, refuse an odd length, pair the digits.
+namespace reference {
+
+std::string CleanOnce(const std::string& in) {
+  std::string spaced;
+  for (size_t i = 0; i < in.size();) {
+    const auto c = static_cast<uint8_t>(in[i]);
+    if (c >= 0x80 && i + 1 < in.size()) {
+      if (!(c == 0xA1 && static_cast<uint8_t>(in[i + 1]) == 0xA1)) spaced += in.substr(i, 2);
+      i += 2;
+    } else {
+      if (c != ' ') spaced += in[i];
+      ++i;
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < spaced.size(); ++i) {
+    if (spaced[i] == '\r' && i + 1 < spaced.size() && spaced[i + 1] == '\n') {
+      ++i;
+    } else {
+      out += spaced[i];
+    }
+  }
+  return out;
+}
+
+int Value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+ByteBuffer Decode(const std::string& text) {
+  const std::string clean = CleanOnce(CleanOnce(text));
+  if (clean.size() % 2 != 0) return {};
+  ByteBuffer out;
+  for (size_t k = 0; k < clean.size(); k += 2) out.push_back(static_cast<uint8_t>(Value(clean[k]) * 16 + Value(clean[k + 1])));
+  return out;
+}
+
+}  // namespace reference
+
+// Every way this build can decode: the public function, and each path the
+// processor allows, into memory of exactly the promised bound.
+void ExpectAllDecodersAgree(const std::string& text, const ByteBuffer& expected) {
+  ASSERT_EQ(HexTextToBytes(text), expected) << testing::PrintToString(text);
+  const size_t bound = HexBytesBound(text.size());
+  ByteBuffer out(bound + 1, 0xEE);  // one guard byte past the bound
+  ASSERT_EQ(ByteBuffer(out.begin(), out.begin() + hex_paths::DecodeScalar(text, out.data())), expected)
+      << "scalar " << testing::PrintToString(text);
+  ASSERT_EQ(out[bound], 0xEE);
+  if (hex_paths::HaveSsse3()) {
+    ASSERT_EQ(ByteBuffer(out.begin(), out.begin() + hex_paths::DecodeSsse3(text, out.data())), expected)
+        << "ssse3 " << testing::PrintToString(text);
+    ASSERT_EQ(out[bound], 0xEE);
+  }
+  if (hex_paths::HaveAvx2()) {
+    ASSERT_EQ(ByteBuffer(out.begin(), out.begin() + hex_paths::DecodeAvx2(text, out.data())), expected)
+        << "avx2 " << testing::PrintToString(text);
+    ASSERT_EQ(out[bound], 0xEE);
+  }
 }
 
 TEST(HexText, EncodesCanonicalForm) {
@@ -40,19 +107,121 @@ TEST(HexText, DecodesLeniently) {
       {"1G", "1G", B({0x10})},
       {"GBK trail byte 0x20 is not a space", "\x81\x20", B({0x00})},
       {"lone CR stays", "A\rB", {}},
+      {"trailing space", "AB CD ", B({0xAB, 0xCD})},
+      {"a lone high byte at the end stands alone", "AB\x80", {}},
+      {"CR LF split by a space goes in the first round", "AB\r \nCD", B({0xAB, 0xCD})},
+      {"a removed CR LF brings a lead byte to a new trail", "\x80\r\n A", B({0x0A})},
   };
-  for (const Case& c : cases) EXPECT_EQ(HexTextToBytes(c.text), c.bytes) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(HexTextToBytes(c.text), c.bytes) << c.name;
+    EXPECT_EQ(reference::Decode(c.text), c.bytes) << c.name << " (reference)";
+    ExpectAllDecodersAgree(c.text, c.bytes);
+  }
 }
 
-TEST(HexText, RoundTripsRandomBuffers) {
+TEST(HexText, RoundTripsRandomBuffersOnEveryPath) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 500; ++round) {
-    ByteBuffer bytes(rng() % 300);
+    ByteBuffer bytes(round < 100 ? round : rng() % 3000);
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
     const GbkText text = BytesToHexText(bytes);
-    ASSERT_EQ(text.size(), bytes.empty() ? 0 : 3 * bytes.size() - 1);
-    ASSERT_EQ(HexTextToBytes(text), bytes);
+    ASSERT_EQ(text.size(), HexTextLength(bytes.size()));
+    ExpectAllDecodersAgree(text, bytes);
+
+    std::string scalar(text.size() + 1, '#');
+    hex_paths::EncodeScalar(bytes.data(), bytes.size(), scalar.data());
+    ASSERT_EQ(scalar, text + "#");
+    if (hex_paths::HaveSsse3()) {
+      std::string vector(text.size() + 1, '#');
+      hex_paths::EncodeSsse3(bytes.data(), bytes.size(), vector.data());
+      ASSERT_EQ(vector, text + "#");
+    }
   }
+}
+
+// Random texts from the characters the rule treats specially, and canonical
+// texts with a few characters changed, inserted or removed anywhere (inside
+// and across the 48-character blocks the fast path reads), all decoded as
+// the plain rule does.
+TEST(HexText, DecodesMixedTextsExactlyAsThePlainRule) {
+  std::mt19937 rng(20251224);
+  const char kAlphabet[] = "0123456789ABCDEFabcdef GZ\r\n\t\x00\x80\xA1\xA1\xA1\xFE\x20\x20";
+  const size_t letters = sizeof kAlphabet - 1;
+  auto random_char = [&] { return kAlphabet[rng() % letters]; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      text.resize(rng() % (round % 10 == 0 ? 2000 : 120));
+      for (char& c : text) c = random_char();
+    } else {
+      ByteBuffer bytes(rng() % (round % 10 == 1 ? 1200 : 80));
+      for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+      text = BytesToHexText(bytes);
+      if (rng() % 2) {
+        for (char& c : text) {
+          if (c >= 'A' && c <= 'F' && rng() % 2) c = static_cast<char>(c + 0x20);
+        }
+      }
+      for (int edits = rng() % 4; edits > 0 && !text.empty(); --edits) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 3) {
+          case 0: text[at] = random_char(); break;
+          case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), random_char()); break;
+          default: text.erase(at, 1); break;
+        }
+      }
+    }
+    ExpectAllDecodersAgree(text, reference::Decode(text));
+  }
+}
+
+TEST(HexText, EveryPositionOfABrokenCanonicalText) {
+  ByteBuffer bytes(70);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  const GbkText canonical = BytesToHexText(bytes);
+  const char kBreakers[] = {' ', '\r', '\n', 'g', '\x80', '\xA1', 'a'};
+  for (size_t at = 0; at < canonical.size(); ++at) {
+    for (const char breaker : kBreakers) {
+      std::string changed = canonical;
+      changed[at] = breaker;
+      ExpectAllDecodersAgree(changed, reference::Decode(changed));
+      std::string inserted = canonical;
+      inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(at), breaker);
+      ExpectAllDecodersAgree(inserted, reference::Decode(inserted));
+    }
+  }
+}
+
+TEST(HexText, CallersBuffersAreReused) {
+  ByteBuffer bytes;
+  HexTextToBytes("01 02 03", bytes);
+  EXPECT_EQ(bytes, B({1, 2, 3}));
+  const uint8_t* block = bytes.data();
+  HexTextToBytes("0A 0B", bytes);
+  EXPECT_EQ(bytes, B({0x0A, 0x0B}));
+  EXPECT_EQ(bytes.data(), block);
+  HexTextToBytes("ABC", bytes);
+  EXPECT_TRUE(bytes.empty());
+
+  GbkText text = "something longer than the hex of two bytes";
+  const char* text_block = text.data();
+  BytesToHexText(B({0xC3, 0xFB}).data(), 2, text);
+  EXPECT_EQ(text, "C3 FB");
+  EXPECT_EQ(text.data(), text_block);
+  BytesToHexText(nullptr, 0, text);
+  EXPECT_EQ(text, "");
+}
+
+TEST(HexText, HexTextOfIsTerminatedShortOrLong) {
+  const ByteBuffer two = B({0x00, 0xFF});
+  const HexTextOf short_text(two.data(), two.size());
+  EXPECT_STREQ(short_text.c_str(), "00 FF");
+  EXPECT_EQ(short_text.size(), 5u);
+  const HexTextOf empty(nullptr, 0);
+  EXPECT_STREQ(empty.c_str(), "");
+  ByteBuffer many(2000, 0x5A);
+  const HexTextOf long_text(many.data(), many.size());
+  EXPECT_EQ(std::string(long_text.c_str()), BytesToHexText(many));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-// HostApi against the simulated host: the packets of the cases the host
-// documents, every reply kind, the records and lists, the by-address form,
+// HostApi against the simulated host: the packets of cases from the host's
+// function list, every reply kind, the records and lists, the by-address form,
 // missing functions, and replies that lie about their size.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "bridge/host_call.h"
+#include "bridge/host_connection.h"
 #include "host_fixture.h"
-#include "plugin/plugin_state.h"
 #include "table/hash_table.h"
 #include "test_support.h"
 
@@ -26,7 +27,7 @@ struct PacketCase {
   const char* packet;  // hex text
 };
 
-TEST_F(HostApiTest, SendsTheDocumentedPackets) {
+TEST_F(HostApiTest, SendsThePacketsOfTheHostsFunctionList) {
   const PacketCase cases[] = {
       {"online 999", "账号_上线", [](HostApi& h) { h.BringOnline(999); }, "00 00 00 00 00 00 03 E7"},
       {"may log in again 999", "账号_可否二次登录", [](HostApi& h) { h.CanLoginAgain(999); },
@@ -59,6 +60,38 @@ TEST_F(HostApiTest, SendsTheDocumentedPackets) {
     c.call(api_);
     EXPECT_EQ(OnlyPacket(c.name), c.packet) << c.what;
   }
+}
+
+// HeapAlloc refusing blocks larger than a page, so that a packet writer cannot
+// grow while small blocks still come.
+auto* const g_heap_alloc = reinterpret_cast<decltype(&HeapAlloc)>(test::Kernel32Function("HeapAlloc"));
+LPVOID WINAPI RefuseLargeBlocks(HANDLE heap, DWORD flags, SIZE_T size) {
+  return size > 4096 ? nullptr : g_heap_alloc(heap, flags, size);
+}
+
+// A collection goes into the packet whole or not at all: its count must not
+// promise entries a failed growth left out.
+TEST_F(HostApiTest, CollectionIsWrittenWholeOrNotAtAll) {
+  // The text brings the packet to 2040 of the writer's first 2048 bytes: the
+  // count of three entries would fit there, their 36 bytes would not.
+  const GbkText text(2020, 'x');
+  const std::vector<CollectionEntry> entries = {{3, 5}, {4, 6}, {5, 7}};
+  {
+    const test::ImportPatch refuse(GetModuleHandleA(nullptr), test::Kernel32Function("HeapAlloc"),
+                                   reinterpret_cast<const void*>(&RefuseLargeBlocks));
+    ASSERT_GT(refuse.slots(), 0u);
+    api_.CollectGroupPayments(1, 2, text, entries);
+  }
+  std::vector<hostsim::HostCall> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].packet.size(), 2040u);
+
+  api_.CollectGroupPayments(1, 2, text, entries);
+  calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].packet.size(), 2040u + 4 + 3 * 12);
+  EXPECT_EQ(BytesToHexText(ByteBuffer(calls[0].packet.begin() + 2040, calls[0].packet.begin() + 2056)),
+            "00 00 00 03 00 00 00 00 00 00 00 03 00 00 01 F4");
 }
 
 TEST_F(HostApiTest, VoiceUploadFlagsDefaultToTrue) {
@@ -361,9 +394,16 @@ TEST_F(HostApiTest, AFunctionMissingFromTheTableIsNotCalled) {
 
 TEST_F(HostApiTest, ATableWithoutUsableEntriesMakesNoCalls) {
   host_.SetDefaultReply(ScriptedReply::Text("01"));
-  for (const char* table : {"", "00 11 22", "not hex"}) {
+  // A header that promises five entries and holds none: a table, but empty.
+  HashTable empty;
+  empty.Init(table_kind::kText, table_kind::kInt32);
+  ByteBuffer promising = empty.Serialize().value_or(ByteBuffer());
+  ASSERT_EQ(promising.size(), 44u);
+  promising[40] = 5;
+  ASSERT_NE(MakeHostConnection(promising, test::kSignature), nullptr);
+  for (const std::string& table : {std::string(), std::string("00 11 22"), std::string("not hex"),
+                                   BytesToHexText(promising)}) {
     host_.SetTableText(table);
-    HostFunctionTable().Release();  // as at load: no table yet
     Connect();
     EXPECT_FALSE(api_.BringOnline(999)) << table;
     EXPECT_EQ(api_.GetFrameworkAccounts(), "") << table;
@@ -379,15 +419,15 @@ TEST_F(HostApiTest, OnlyNonZeroIntegerEntriesAreCallable) {
   table.Set("取框架QQ", static_cast<int32_t>(host_.Functions()[0].address));
   host_.SetTableText(BytesToHexText(table.Serialize().value_or(ByteBuffer())));
   Connect();
-  EXPECT_EQ(HostFunctionAddress("账号_上线"), 0u);
-  EXPECT_NE(HostFunctionAddress("取框架QQ"), 0u);
+  EXPECT_EQ(HostFunctionAddress(*api_.Connection(), "账号_上线"), 0u);
+  EXPECT_NE(HostFunctionAddress(*api_.Connection(), "取框架QQ"), 0u);
 
   HashTable texts;
   texts.Init(table_kind::kText, table_kind::kText);
   texts.Set("账号_上线", "12345678");
   host_.SetTableText(BytesToHexText(texts.Serialize().value_or(ByteBuffer())));
   Connect();
-  EXPECT_EQ(HostFunctionAddress("账号_上线"), 0u);
+  EXPECT_EQ(HostFunctionAddress(*api_.Connection(), "账号_上线"), 0u);
   EXPECT_FALSE(api_.BringOnline(999));
 }
 
@@ -405,6 +445,57 @@ TEST_F(HostApiTest, ReachesHostFunctionsOfBothConventions) {
   EXPECT_EQ(calls[0].convention, hostsim::Convention::kCdecl);
   EXPECT_EQ(calls[1].convention, hostsim::Convention::kStdcall);
   EXPECT_EQ(BytesToHexText(calls[1999].packet), "00 00 00 00 00 00 03 E7");
+}
+
+// ---- the connection ---------------------------------------------------------------
+
+// Each HostApi calls through the table and signature it was handed, and
+// nothing else: here a second one whose only entry names "账号_上线" but
+// points at the host's "UinToUid" function.
+TEST_F(HostApiTest, EachHostApiCallsThroughItsOwnTableAndSignature) {
+  uint32_t uin_to_uid = 0;
+  for (const hostsim::OfferedFunction& f : host_.Functions()) {
+    if (f.name == "UinToUid") uin_to_uid = f.address;
+  }
+  HashTable table;
+  table.Init(table_kind::kText, table_kind::kInt32);
+  table.Set("账号_上线", static_cast<int32_t>(uin_to_uid));
+  HostApi other(MakeHostConnection(table.Serialize().value_or(ByteBuffer()), "another signature"));
+  other.BringOnline(1);
+  api_.BringOnline(2);
+  EXPECT_EQ(other.GetFrameworkAccounts(), "");  // not in its table: no call
+  HostApi unconnected;
+  EXPECT_FALSE(unconnected.BringOnline(3));
+  const std::vector<hostsim::HostCall> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].name, "UinToUid");
+  EXPECT_EQ(calls[0].signature, "another signature");
+  EXPECT_EQ(calls[1].name, "账号_上线");
+  EXPECT_EQ(calls[1].signature, test::kSignature);
+}
+
+// A handshake that replaces the connection while a call runs: the call ends
+// on the connection it started with, which is released as it ends; the next
+// call runs on the new one.
+TEST_F(HostApiTest, ACallKeepsItsConnectionWhileAnotherReplacesIt) {
+  std::shared_ptr<const HostConnection> first =
+      MakeHostConnection(HexTextToBytes(host_.TableText()), "first signature");
+  const std::weak_ptr<const HostConnection> watch = first;
+  api_.Connect(std::move(first));
+  bool alive_during_call = false;
+  host_.SetCallObserver([&](const hostsim::HostCall&) {
+    host_.SetCallObserver(nullptr);
+    api_.Connect(MakeHostConnection(HexTextToBytes(host_.TableText()), "second signature"));
+    alive_during_call = !watch.expired();
+  });
+  api_.BringOnline(1);
+  EXPECT_TRUE(alive_during_call);
+  EXPECT_TRUE(watch.expired());
+  api_.BringOnline(2);
+  const std::vector<hostsim::HostCall> calls = TakeCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].signature, "first signature");
+  EXPECT_EQ(calls[1].signature, "second signature");
 }
 
 }  // namespace

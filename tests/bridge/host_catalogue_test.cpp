@@ -1,7 +1,7 @@
-// The catalogue of host functions against the host's documented function
-// list, and every HostApi method against the packet it sends: each slot from
-// 2 to 103 once, with its exact host function name, packet items in order and
-// reply kind.
+// The catalogue of host functions against the host's function list, and
+// every HostApi method against the packet it sends: each slot from 2 to 103
+// once, with its exact host function name, packet items in order and reply
+// kind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,14 +16,14 @@ namespace {
 
 // The host's function list: slot, host function, packet items, reply kind
 // (with the record it fills, and the special forms).
-struct Documented {
+struct ListedFunction {
   int slot;
   const char* name;
   const char* items;
   const char* reply;
 };
 
-const Documented kDocumented[] = {
+const ListedFunction kHostFunctionList[] = {
     {2, "输出日志", "i32 text32", "none"},
     {3, "UinToUid", "i64", "text empty-shortcut"},
     {4, "UidToUin", "textTail", "int64 empty-shortcut"},
@@ -169,17 +169,17 @@ std::string ItemsOf(const HostFunction& f) {
 }
 
 TEST(HostCatalogue, HoldsEverySlotOnceWithItsNamePacketAndReply) {
-  std::map<int, const Documented*> documented;
-  for (const Documented& d : kDocumented) documented[d.slot] = &d;
-  ASSERT_EQ(documented.size(), 102u);
+  std::map<int, const ListedFunction*> listed;
+  for (const ListedFunction& d : kHostFunctionList) listed[d.slot] = &d;
+  ASSERT_EQ(listed.size(), 102u);
   ASSERT_EQ(std::size(kHostFunctions), 102u);
   std::set<int> slots;
   std::set<std::string> names;
   for (const HostFunction& f : kHostFunctions) {
     EXPECT_TRUE(slots.insert(f.slot).second) << "slot " << f.slot << " twice";
     EXPECT_TRUE(names.insert(f.name).second) << f.name << " twice";
-    ASSERT_TRUE(documented.count(f.slot)) << "slot " << f.slot;
-    const Documented& d = *documented[f.slot];
+    ASSERT_TRUE(listed.count(f.slot)) << "slot " << f.slot;
+    const ListedFunction& d = *listed[f.slot];
     EXPECT_STREQ(f.name, d.name) << "slot " << f.slot;
     EXPECT_EQ(ItemsOf(f), d.items) << "slot " << f.slot;
     EXPECT_EQ(ReplyName(f), d.reply) << "slot " << f.slot;
@@ -223,8 +223,8 @@ void Put(ByteBuffer& out, uint64_t v, int width) {
   for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// The packet the documented items give with the sample arguments.
-ByteBuffer ExpectedPacket(const Documented& d) {
+// The packet the listed items give with the sample arguments.
+ByteBuffer ExpectedPacket(const ListedFunction& d) {
   ByteBuffer out;
   const std::vector<std::string> items = Words(d.items);
   for (int k = 0; k < static_cast<int>(items.size()); ++k) {
@@ -373,13 +373,13 @@ const MethodCall kCalls[] = {
 class EveryMethod : public test::HostBridge {};
 
 TEST_F(EveryMethod, SendsItsPacketToItsHostFunction) {
-  std::map<int, const Documented*> documented;
-  for (const Documented& d : kDocumented) documented[d.slot] = &d;
+  std::map<int, const ListedFunction*> listed;
+  for (const ListedFunction& d : kHostFunctionList) listed[d.slot] = &d;
   std::set<int> called;
   std::set<hostsim::Convention> conventions;
   for (const MethodCall& m : kCalls) {
     EXPECT_TRUE(called.insert(m.slot).second) << m.slot;
-    const Documented& d = *documented.at(m.slot);
+    const ListedFunction& d = *listed.at(m.slot);
     m.call(api_);
     const std::vector<hostsim::HostCall> calls = TakeCalls();
     ASSERT_EQ(calls.size(), 1u) << "slot " << m.slot;

@@ -1,6 +1,7 @@
-// The plug-in's host bridge connected to the simulated host, in-process: the
-// identity handshake has run against the simulated host's table, so every
-// HostApi method reaches a host function of this process.
+// A HostApi connected to the simulated host, in-process: its connection is
+// the simulated host's table with the plug-in's signature, handed in here
+// (no process-wide state), so every method reaches a host function of this
+// process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
+#include "bridge/host_connection.h"
 #include "hostsim/simulated_host.h"
-#include "plugin/identity.h"
-#include "plugin/plugin_state.h"
 
 namespace test {
 
@@ -20,15 +20,10 @@ inline constexpr char kSignature[] = "9a919815c45a4491658d68325edff595";
 
 class HostBridge : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartUp();
-    Connect();
-  }
-  // Runs the handshake again, so that the plug-in sees the host's table now.
-  void Connect() {
-    BuildIdentity(hostsim::SimulatedHost::TableCallbackAddress());
-    host_.ClearCalls();
-  }
+  void SetUp() override { Connect(); }
+  // Connects api_ afresh to the host's table as it is now (to none when the
+  // table refuses its text).
+  void Connect() { api_.Connect(MakeHostConnection(HexTextToBytes(host_.TableText()), kSignature)); }
   void Reply(const std::string& name, const std::string& text) {
     host_.SetReply(name, hostsim::ScriptedReply::Text(text));
   }

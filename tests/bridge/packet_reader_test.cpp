@@ -8,6 +8,9 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
+
+#include "bridge/hex_text.h"
 
 namespace {
 
@@ -112,9 +115,21 @@ TEST(PacketReader, ReadsVarintsAndFields) {
       {"varint cut off by the end", B({0x81, 0x81}), [](PacketReader& r) { return r.ReadVarint(); }, 0x81, 2},
       {"ten-byte varint", B({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}),
        [](PacketReader& r) { return static_cast<int64_t>(r.ReadVarint()); }, std::numeric_limits<int64_t>::min(), 10},
-      {"eleven-byte run is malformed",
+      // Longer than ten bytes is still one varint: the scan is bounded by the
+      // data alone, and groups shifted by 64 bits or more add nothing.
+      {"eleven bytes, the last past 64 bits",
        B({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}),
-       [](PacketReader& r) { return static_cast<int64_t>(r.ReadVarint()); }, 0, 0},
+       [](PacketReader& r) { return static_cast<int64_t>(r.ReadVarint()); }, 0, 11},
+      {"all 64 bits set, then a group past them",
+       B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x55}),
+       [](PacketReader& r) { return static_cast<int64_t>(r.ReadVarint()); }, -1, 11},
+      {"skip a fifteen-byte varint", B({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                       0x80, 0x00, 0x07}),
+       [](PacketReader& r) {
+         r.SkipVarint();
+         return r.ReadU8();
+       },
+       7, 16},
       {"skip varint", B({0x96, 0x01, 0x07}),
        [](PacketReader& r) {
          r.SkipVarint();
@@ -194,8 +209,14 @@ TEST(PacketReader, ReadsByteRuns) {
       {"varint-counted bytes, zero", B({0x00, 0xAB}), [](PacketReader& r) { return r.ReadBytesVarintLen(); }, {}, 1},
       {"field bytes", B({0x0A, 0x02, 0xAB, 0xCD}), [](PacketReader& r) { return r.ReadFieldBytes(); },
        B({0xAB, 0xCD}), 4},
-      {"field bytes, count 2^32 reads zero bytes", B({0x0A, 0x80, 0x80, 0x80, 0x80, 0x10, 0xAB}),
+      // Lengths count in all 64 bits: one beyond the data is short, never cut
+      // to its low 32 bits (2^32 + 2 is not 2).
+      {"field bytes, count 2^32 is beyond the data", B({0x0A, 0x80, 0x80, 0x80, 0x80, 0x10, 0xAB}),
        [](PacketReader& r) { return r.ReadFieldBytes(); }, {}, 6},
+      {"field bytes, count 2^32 + 2 is not 2", B({0x0A, 0x82, 0x80, 0x80, 0x80, 0x10, 0x41, 0x42, 0x43}),
+       [](PacketReader& r) { return r.ReadFieldBytes(); }, {}, 6},
+      {"varint-counted bytes, count 2^32 + 2 is not 2", B({0x82, 0x80, 0x80, 0x80, 0x10, 0x41, 0x42, 0x43}),
+       [](PacketReader& r) { return r.ReadBytesVarintLen(); }, {}, 5},
       {"bytes32", B({0, 0, 0, 1, 0xAB, 0xCD}), [](PacketReader& r) { return r.ReadBytes32(); }, B({0xAB}), 5},
   };
   for (const BytesCase& c : cases) {
@@ -244,15 +265,50 @@ TEST(PacketReader, ReadsTexts) {
   }
 }
 
+// A key, then its value skipped, for as long as bytes remain: every turn moves
+// on, whatever the bytes (a key of eleven 0x80 bytes and 08 included).
+TEST(PacketReader, KeyAndSkipLoopsAlwaysMoveOn) {
+  const ByteBuffer eleven = B({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x08, 0x01});
+  PacketReader r;
+  r.AttachBytes(eleven);
+  const uint64_t key = r.ReadVarint();
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(r.Position(), 12);
+  r.SkipField(static_cast<uint32_t>(key & 7));
+  EXPECT_EQ(r.Position(), 13);
+
+  std::mt19937 rng(77);
+  for (int round = 0; round < 2000; ++round) {
+    ByteBuffer data(rng() % 40);
+    for (auto& b : data) b = rng() % 3 ? 0x80 | static_cast<uint8_t>(rng()) : static_cast<uint8_t>(rng());
+    r.AttachBytes(data);
+    for (int turn = 0; r.Remaining() > 0; ++turn) {
+      ASSERT_LT(turn, 40) << "no progress";
+      const int64_t before = r.Position();
+      r.SkipField(static_cast<uint32_t>(r.ReadVarint() & 7));
+      ASSERT_GT(r.Position(), before);
+    }
+  }
+}
+
+// The rule of the host's id-list replies: a count is trusted as far as the
+// bytes after it go, the last value short of data reading as 0.
 TEST(PacketReader, ReadsI64Lists) {
   const ByteBuffer two = B({0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   PacketReader r;
   r.AttachBytes(two);
   EXPECT_EQ(r.ReadI64List(), (std::vector<int64_t>{1, -1}));
   EXPECT_EQ(r.Remaining(), 0);
-  // A count the packet cannot hold reads as the empty list, the count consumed.
+  const ByteBuffer one_short = B({0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  r.AttachBytes(one_short);
+  EXPECT_EQ(r.ReadI64List(), (std::vector<int64_t>{1, -1, 0}));
+  // A count the packet cannot back reads no further than its bytes go.
   const ByteBuffer huge = B({0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1});
   r.AttachBytes(huge);
+  EXPECT_EQ(r.ReadI64List(), (std::vector<int64_t>{1, 0}));
+  EXPECT_EQ(r.Position(), 12);
+  const ByteBuffer negative = B({0xFF, 0xFF, 0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 1});
+  r.AttachBytes(negative);
   EXPECT_TRUE(r.ReadI64List().empty());
   EXPECT_EQ(r.Position(), 4);
 }
@@ -296,6 +352,32 @@ TEST(PacketReader, LoadCopiesAndAnEmptyLoadReadsShort) {
   EXPECT_TRUE(fresh.Has(0));
   EXPECT_EQ(fresh.ReadI32(), 0);
   EXPECT_EQ(fresh.CurrentAddress(), nullptr);
+}
+
+TEST(PacketReader, LoadHexDecodesIntoItsOwnBlock) {
+  PacketReader r;
+  ASSERT_TRUE(r.LoadHex("00 00 00 09 41"));
+  EXPECT_EQ(r.ReadI32(), 9);
+  EXPECT_EQ(r.ReadU8(), 0x41);
+  EXPECT_TRUE(r.Release());
+  ASSERT_TRUE(r.LoadHex("ABC"));  // odd: no bytes
+  EXPECT_EQ(r.Remaining(), 0);
+  EXPECT_FALSE(r.Release());
+
+  // Beyond the reader's inline block the copy comes from the heap; loading
+  // again gives it back, and a borrowed buffer before it is left alone.
+  ByteBuffer big(3 * PacketReader::kInlineBytes);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 13);
+  const ByteBuffer borrowed = B({1, 2});
+  r.AttachBytes(borrowed);
+  ASSERT_TRUE(r.LoadHex(BytesToHexText(big)));
+  EXPECT_EQ(r.ReadRest(), big);
+  ASSERT_TRUE(r.Load(big));
+  EXPECT_EQ(r.ReadRest(), big);
+  ASSERT_TRUE(r.LoadHex("7E"));
+  EXPECT_EQ(r.ReadRest(), B({0x7E}));
+  EXPECT_TRUE(r.Release());
+  EXPECT_EQ(borrowed, B({1, 2}));
 }
 
 TEST(PacketReader, BorrowedBufferOutlivesTheReader) {
@@ -400,9 +482,9 @@ TEST(PacketReaderHostile, CountPrefixesNearTheLimitsGiveEmptyValues) {
       {"field bytes 2^64-1", B({0x0A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 'a'}),
        [](PacketReader& r) { return PacketText(r.ReadFieldBytes()); }, "", 11},
       {"i64list FF FF FF FF", B({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1}),
-       [](PacketReader& r) { return GbkText(r.ReadI64List().empty() ? "" : "x"); }, "", 4},
+       [](PacketReader& r) { return std::to_string(r.ReadI64List().size()); }, "0", 4},
       {"i64list 2^29 (8 x count wraps in 32 bits)", B({0x20, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 1}),
-       [](PacketReader& r) { return GbkText(r.ReadI64List().empty() ? "" : "x"); }, "", 4},
+       [](PacketReader& r) { return std::to_string(r.ReadI64List().size()); }, "2", 12},
   };
   for (const TextCase& c : cases) {
     GuardedBytes bytes(c.bytes);
@@ -469,6 +551,17 @@ TEST(PacketReaderHostile, UncheckedMovesPastTheEndNeverWrapBack) {
       {"skip fixed32 near the end", B({1, 2, 3}), [](PacketReader& r) { r.SkipField(5); }, 4},
       {"skip length-delimited 2^32-1", B({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), [](PacketReader& r) { r.SkipField(2); },
        5 + 0xFFFFFFFFLL},
+      {"skip length-delimited 2^32 + 2, not 2", B({0x82, 0x80, 0x80, 0x80, 0x10, 1, 2, 3}),
+       [](PacketReader& r) { r.SkipField(2); }, 5 + (int64_t{1} << 32) + 2},
+      {"view with length 2^32 + 2, not 2", B({0x82, 0x80, 0x80, 0x80, 0x10, 1, 2, 3}),
+       [](PacketReader& r) {
+         const uint8_t* address = reinterpret_cast<const uint8_t*>(1);
+         int32_t length = 1;
+         r.ViewBytesVarintLen(address, length);
+         EXPECT_EQ(address, nullptr);
+         EXPECT_EQ(length, 0);
+       },
+       5 + (int64_t{1} << 32) + 2},
       {"many huge skips", B({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}),
        [](PacketReader& r) {
          r.SkipField(2);
@@ -529,7 +622,10 @@ TEST(PacketReaderHostile, RandomOperationsStayInsideTheBuffer) {
           moved_unchecked = true;
           break;
         case 18: got = r.ReadText32().size(); break;
-        case 19: got = r.ReadI64List().size() * 8; break;
+        case 19:  // the last value may be the one a count promises past the data
+          got = r.ReadI64List().size() * 8;
+          got = got >= 8 ? got - 8 : 0;
+          break;
         case 20: got = r.ReadRest().size(); break;
         default: r.Skip(static_cast<int32_t>(rng() % 8)); break;
       }

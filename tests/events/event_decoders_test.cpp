@@ -170,6 +170,29 @@ TEST(EventDecoders, SelfEvent) {
   EXPECT_EQ(e.text1, "self");
 }
 
+// Text where it lies is read for exactly its size: what follows is not part
+// of the push, and a packet too large for the reader's own block decodes the
+// same way.
+TEST(EventDecoders, InPlaceTextIsReadForItsSizeOnly) {
+  const GbkText self = Push([](PacketWriter& w) {
+    w.WriteI64(-7);
+    w.WriteU16(1);
+    w.WriteText32("self");
+  });
+  const GbkText followed = self + " 00 00 00 00 00 00 00 05 41 42 43 44 45";
+  EXPECT_EQ(DecodeSelfEvent(followed.data(), self.size()), DecodeSelfEvent(self));
+  EXPECT_EQ(DecodeSelfEvent(followed.data(), self.size()).text1, "self");
+  EXPECT_EQ(DecodeSelfEvent(followed.data(), 0), SelfEvent());
+
+  const GbkText long_text(3000, 'x');
+  const GbkText large = Push([&](PacketWriter& w) {
+    w.WriteI64(1);
+    w.WriteU16(2);
+    w.WriteText32(long_text);
+  });
+  EXPECT_EQ(DecodeSelfEvent(large.data(), large.size()).text1, long_text);
+}
+
 TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
   struct Case {
     const char* name;

@@ -10,6 +10,7 @@
 #include "bridge/hex_text.h"
 #include "bridge/packet_writer.h"
 #include "test_support.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -23,17 +24,15 @@ const char* const kPushNames[] = {
 class EventPushes : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA(folder_.CopyDll().c_str());
-    ASSERT_NE(module_, nullptr);
+    module_.Reset(LoadLibraryA(folder_.CopyDll().c_str()));
+    ASSERT_TRUE(module_);
     for (const char* name : kPushNames) {
-      auto push = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+      auto push = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
       ASSERT_NE(push, nullptr) << name;
       pushes_.push_back(push);
     }
   }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-  }
+  void TearDown() override { module_.Reset(); }
 
   void PushEverywhere(const char* text) const {
     for (PushFunction push : pushes_) push(text);
@@ -43,7 +42,7 @@ class EventPushes : public ::testing::Test {
   }
 
   test::TempFolder folder_;
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
   std::vector<PushFunction> pushes_;
 };
 
@@ -141,17 +140,18 @@ TEST_F(EventPushes, SurvivePushesFromFourThreadsAtOnce) {
   for (uint32_t t = 0; t < 4; ++t) texts.push_back(RandomTexts(100 + t, 1000));
   std::vector<ThreadWork> work;
   for (const auto& set : texts) work.push_back({&pushes_, &set});
+  UniqueThread owners[4];
   HANDLE threads[4];
   for (int t = 0; t < 4; ++t) {
-    threads[t] = CreateThread(nullptr, 0, PushAll, &work[t], 0, nullptr);
-    ASSERT_NE(threads[t], nullptr);
+    owners[t].Reset(CreateThread(nullptr, 0, PushAll, &work[t], 0, nullptr));
+    ASSERT_TRUE(owners[t]);
+    threads[t] = owners[t].Get();
   }
   EXPECT_EQ(WaitForMultipleObjects(4, threads, TRUE, 120000), WAIT_OBJECT_0);
   for (HANDLE h : threads) {
     DWORD code = 1;
     GetExitCodeThread(h, &code);
     EXPECT_EQ(code, 0u);
-    CloseHandle(h);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "test_support.h"
+#include "win/process_threads.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -26,20 +28,18 @@ class LoadedDll : public ::testing::Test {
  protected:
   void SetUp() override {
     dll_path_ = folder_.CopyDll();
-    module_ = LoadLibraryA(dll_path_.c_str());
-    ASSERT_NE(module_, nullptr);
+    module_.Reset(LoadLibraryA(dll_path_.c_str()));
+    ASSERT_TRUE(module_);
   }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-  }
+  void TearDown() override { module_.Reset(); }
   template <typename F>
   F Export(const std::string& name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name.c_str())));
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name.c_str())));
   }
 
   test::TempFolder folder_;
   std::string dll_path_;
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
 };
 
 TEST(Platform, AnsiCodePageIs936AndChineseFileNamesWork) {
@@ -47,31 +47,33 @@ TEST(Platform, AnsiCodePageIs936AndChineseFileNamesWork) {
   EXPECT_EQ(std::string("名称"), test::Bytes({0xC3, 0xFB, 0xB3, 0xC6}));
   test::TempFolder folder;
   const std::string path = folder.File("配置.ini");
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
-  DWORD written = 0;
-  WriteFile(file, "60", 2, &written, nullptr);
-  CloseHandle(file);
-  file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file) << "error " << GetLastError();
+    DWORD written = 0;
+    WriteFile(file.Get(), "60", 2, &written, nullptr);
+  }
   char buffer[8] = {};
   DWORD read = 0;
-  ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-  CloseHandle(file);
+  {
+    const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr);
+  }
   EXPECT_EQ(std::string(buffer, read), "60");
 }
 
 TEST_F(LoadedDll, ExportsTwelveNamesAtOrdinalsOneToTwelve) {
-  const auto& dir = Directory(module_, IMAGE_DIRECTORY_ENTRY_EXPORT);
-  auto base = reinterpret_cast<const uint8_t*>(module_);
+  const auto& dir = Directory(module_.Get(), IMAGE_DIRECTORY_ENTRY_EXPORT);
+  auto base = reinterpret_cast<const uint8_t*>(module_.Get());
   auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
   EXPECT_STREQ(reinterpret_cast<const char*>(base + exports->Name), "Nerevo.dll");
   EXPECT_EQ(exports->NumberOfNames, 12u);
   EXPECT_EQ(exports->NumberOfFunctions, 12u);
   EXPECT_EQ(exports->Base, 1u);
   for (size_t i = 0; i < kExports.size(); ++i) {
-    FARPROC by_name = GetProcAddress(module_, kExports[i].c_str());
-    FARPROC by_ordinal = GetProcAddress(module_, MAKEINTRESOURCEA(i + 1));
+    FARPROC by_name = GetProcAddress(module_.Get(), kExports[i].c_str());
+    FARPROC by_ordinal = GetProcAddress(module_.Get(), MAKEINTRESOURCEA(i + 1));
     EXPECT_NE(by_name, nullptr) << i + 1;
     EXPECT_EQ(by_name, by_ordinal) << i + 1;
   }
@@ -84,8 +86,8 @@ TEST_F(LoadedDll, ExportsTwelveNamesAtOrdinalsOneToTwelve) {
 }
 
 TEST_F(LoadedDll, ImportsOnlySystemLibraries) {
-  const auto& dir = Directory(module_, IMAGE_DIRECTORY_ENTRY_IMPORT);
-  auto base = reinterpret_cast<const uint8_t*>(module_);
+  const auto& dir = Directory(module_.Get(), IMAGE_DIRECTORY_ENTRY_IMPORT);
+  auto base = reinterpret_cast<const uint8_t*>(module_.Get());
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   int count = 0;
@@ -103,48 +105,47 @@ TEST_F(LoadedDll, EnableStartsOneWorkerAndDisableOrUnloadEndIt) {
   auto enable = Export<int32_t(__stdcall*)()>("_启用");
   auto disable = Export<void(__stdcall*)()>("_禁用");
   auto unload = Export<void(__stdcall*)()>("_卸载");
-  const int base = test::CountThreads();
+  const int base = CountOwnThreads();
 
   disable();  // before any enable: nothing
   unload();
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);
-  EXPECT_EQ(test::CountThreads(), base + 1);
+  EXPECT_EQ(CountOwnThreads(), base + 1);
   const DWORD start = GetTickCount();
   disable();
   EXPECT_LT(GetTickCount() - start, 1000u);
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);
   EXPECT_EQ(enable(), 1);  // a second enable keeps the running worker
-  EXPECT_EQ(test::CountThreads(), base + 1);
+  EXPECT_EQ(CountOwnThreads(), base + 1);
   disable();
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);
   unload();
-  EXPECT_EQ(test::CountThreads(), base);
+  EXPECT_EQ(CountOwnThreads(), base);
 }
 
 TEST_F(LoadedDll, WorkerEndsWithExitCodeAllOnes) {
   auto enable = Export<int32_t(__stdcall*)()>("_启用");
   auto disable = Export<void(__stdcall*)()>("_禁用");
-  const std::vector<DWORD> before = test::ThreadIds();
+  const std::vector<DWORD> before = OwnThreadIds();
   enable();
-  HANDLE worker = nullptr;
-  for (DWORD id : test::ThreadIds()) {
+  UniqueThread worker;
+  for (DWORD id : OwnThreadIds()) {
     if (std::find(before.begin(), before.end(), id) == before.end()) {
-      worker = OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id);
+      worker.Reset(OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id));
     }
   }
-  ASSERT_NE(worker, nullptr);
+  ASSERT_TRUE(worker);
   disable();
-  EXPECT_EQ(WaitForSingleObject(worker, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(worker.Get(), 0), WAIT_OBJECT_0);
   DWORD code = 0;
-  GetExitCodeThread(worker, &code);
+  GetExitCodeThread(worker.Get(), &code);
   EXPECT_EQ(code, 0xFFFFFFFFu);
-  CloseHandle(worker);
 }
 
 TEST_F(LoadedDll, EventEntriesTakeNullAndNeverWriteTheHostText) {
@@ -164,9 +165,9 @@ TEST(Lifecycle, UnloadWithoutInitReleasesCleanly) {
   test::TempFolder folder;
   const std::string path = folder.CopyDll();
   for (int i = 0; i < 3; ++i) {
-    HMODULE module = LoadLibraryA(path.c_str());
-    ASSERT_NE(module, nullptr);
-    EXPECT_TRUE(FreeLibrary(module));
+    UniqueModule module(LoadLibraryA(path.c_str()));
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(FreeLibrary(module.Release()));
   }
 }
 

@@ -13,6 +13,8 @@
 #include "bridge/hex_text.h"
 #include "hostsim/simulated_host.h"
 #include "test_support.h"
+#include "win/process_threads.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ class ReloginWorker : public ::testing::Test {
   void TearDown() override {
     if (disable_) disable_();
     host_.SetCallObserver(nullptr);
-    if (module_) FreeLibrary(module_);
+    module_.Reset();
   }
 
   void WriteSettings(const std::string& content) {
@@ -69,8 +71,8 @@ class ReloginWorker : public ::testing::Test {
   }
 
   void LoadAndInit() {
-    module_ = LoadLibraryA(folder_.CopyDll().c_str());
-    ASSERT_NE(module_, nullptr);
+    module_.Reset(LoadLibraryA(folder_.CopyDll().c_str()));
+    ASSERT_TRUE(module_);
     auto init = Export<const char*(__stdcall*)(uint32_t)>("Init_Vora");
     enable_ = Export<int32_t(__stdcall*)()>("_启用");
     disable_ = Export<void(__stdcall*)()>("_禁用");
@@ -80,7 +82,7 @@ class ReloginWorker : public ::testing::Test {
   }
   template <typename F>
   F Export(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
   }
 
   // Waits (at most `limit_ms`) until the host has seen `count` calls of `name`.
@@ -94,7 +96,7 @@ class ReloginWorker : public ::testing::Test {
 
   test::TempFolder folder_;
   hostsim::SimulatedHost host_;
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
   int32_t(__stdcall* enable_)() = nullptr;
   void(__stdcall* disable_)() = nullptr;
 
@@ -114,14 +116,14 @@ TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
     }
   };
   ASSERT_NO_FATAL_FAILURE(LoadAndInit());
-  const int threads = test::CountThreads();
+  const int threads = CountOwnThreads();
   ASSERT_EQ(enable_(), 1);
   ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000));
   const DWORD before_disable = GetTickCount();
   disable_();
   const DWORD disable_ms = GetTickCount() - before_disable;
   const size_t calls_at_disable = host_.Calls().size();
-  EXPECT_EQ(test::CountThreads(), threads);
+  EXPECT_EQ(CountOwnThreads(), threads);
 
   const std::vector<HostCall> calls = host_.Calls();
   ASSERT_FALSE(calls.empty());
@@ -179,7 +181,7 @@ TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
 
 TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
   ASSERT_NO_FATAL_FAILURE(LoadAndInit());
-  const int threads = test::CountThreads();
+  const int threads = CountOwnThreads();
   ASSERT_EQ(enable_(), 1);
   Sleep(2500);
   const std::vector<HostCall> calls = host_.Calls();
@@ -190,7 +192,7 @@ TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
   const DWORD start = GetTickCount();
   disable_();  // ends the 60-second wait
   printf("  disable during the start delay took %lu ms\n", GetTickCount() - start);
-  EXPECT_EQ(test::CountThreads(), threads);
+  EXPECT_EQ(CountOwnThreads(), threads);
   EXPECT_EQ(GetFileAttributesA(folder_.File("配置.ini").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -206,8 +208,7 @@ TEST_F(ReloginWorker, ABrokenOrEmptyListOnlyWaits) {
     for (const HostCall& call : host_.Calls()) {
       EXPECT_TRUE(call.name == kLog || call.name == kAccounts) << list << ": " << call.name;
     }
-    FreeLibrary(module_);
-    module_ = nullptr;
+    module_.Reset();
     disable_ = nullptr;
     std::lock_guard lock(mutex_);
     names_.clear();

@@ -5,6 +5,7 @@
 #include "win/module_folder.h"
 #include "relogin/settings_file.h"
 #include "test_support.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -13,10 +14,9 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HMODULE copy = LoadLibraryA(folder_.CopyDll().c_str());
-    ASSERT_NE(copy, nullptr);
-    RecordModuleFolder(copy);
-    FreeLibrary(copy);
+    const UniqueModule copy(LoadLibraryA(folder_.CopyDll().c_str()));
+    ASSERT_TRUE(copy);
+    RecordModuleFolder(copy.Get());
     ASSERT_EQ(ModuleFolder(), folder_.path());
   }
   void TearDown() override { RecordModuleFolder(GetModuleHandleA(nullptr)); }
@@ -37,10 +37,10 @@ TEST_F(SettingsFileTest, LivesBesideTheLibraryWhateverItsFolderIsCalled) {
   ASSERT_TRUE(CreateDirectoryA(euro.c_str(), nullptr));
   const std::string dll = euro + "\\Nerevo.dll";
   ASSERT_TRUE(CopyFileA(test::BuiltDllPath().c_str(), dll.c_str(), FALSE));
-  HMODULE copy = LoadLibraryA(dll.c_str());
-  ASSERT_NE(copy, nullptr);
-  RecordModuleFolder(copy);
-  FreeLibrary(copy);
+  UniqueModule copy(LoadLibraryA(dll.c_str()));
+  ASSERT_TRUE(copy);
+  RecordModuleFolder(copy.Get());
+  copy.Reset();
   SettingsFile::Write("启动延迟", "5");
   EXPECT_EQ(SettingsFile::Path(), euro + "\\配置.ini");
   EXPECT_NE(GetFileAttributesA((euro + "\\配置.ini").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -37,24 +38,24 @@ std::wstring TextOf(HWND window) {
 class SettingsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA(folder_.CopyDll().c_str());
-    ASSERT_NE(module_, nullptr);
-    menu_ = reinterpret_cast<void(__stdcall*)()>(reinterpret_cast<void*>(GetProcAddress(module_, "_菜单")));
+    module_.Reset(LoadLibraryA(folder_.CopyDll().c_str()));
+    ASSERT_TRUE(module_);
+    menu_ = reinterpret_cast<void(__stdcall*)()>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), "_菜单")));
     ASSERT_NE(menu_, nullptr);
   }
   void TearDown() override {
     if (thread_) {
       if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-      WaitForSingleObject(thread_, 10000);
-      CloseHandle(thread_);
+      WaitForSingleObject(thread_.Get(), 10000);
+      thread_.Reset();
     }
-    if (module_) FreeLibrary(module_);
+    module_.Reset();
   }
 
   // Calls _菜单 on a new thread and waits for its window to show.
   void Open() {
-    thread_ = CreateThread(nullptr, 0, &SettingsWindowTest::MenuThread, this, 0, &thread_id_);
-    ASSERT_NE(thread_, nullptr);
+    thread_.Reset(CreateThread(nullptr, 0, &SettingsWindowTest::MenuThread, this, 0, &thread_id_));
+    ASSERT_TRUE(thread_);
     for (int i = 0; i < 200 && !window_; ++i) {
       Sleep(50);
       EnumThreadWindows(thread_id_, &SettingsWindowTest::NoteWindow, reinterpret_cast<LPARAM>(&window_));
@@ -66,7 +67,7 @@ class SettingsWindowTest : public ::testing::Test {
   bool Close() {
     PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
     window_ = nullptr;
-    return WaitForSingleObject(thread_, 10000) == WAIT_OBJECT_0;
+    return WaitForSingleObject(thread_.Get(), 10000) == WAIT_OBJECT_0;
   }
 
   HWND Control(LONG_PTR form_id) const {
@@ -100,9 +101,9 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   test::TempFolder folder_;
-  HMODULE module_ = nullptr;
+  UniqueModule module_;
   void(__stdcall* menu_)() = nullptr;
-  HANDLE thread_ = nullptr;
+  UniqueThread thread_;
   DWORD thread_id_ = 0;
   HWND window_ = nullptr;
 };

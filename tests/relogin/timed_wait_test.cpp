@@ -9,9 +9,9 @@
 #include <atomic>
 #include <functional>
 
-#include "win/scoped_handle.h"
 #include "win/stop_signal.h"
 #include "relogin/timed_wait.h"
+#include "win/unique_handle.h"
 
 namespace {
 
@@ -26,12 +26,9 @@ DWORD Measure(const std::function<void()>& call) {
 class Later {
  public:
   Later(DWORD delay_ms, std::function<void()> body) : delay_ms_(delay_ms), body_(std::move(body)) {
-    thread_ = CreateThread(nullptr, 0, &Later::Run, this, 0, nullptr);
+    thread_.Reset(CreateThread(nullptr, 0, &Later::Run, this, 0, nullptr));
   }
-  ~Later() {
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-  }
+  ~Later() { WaitForSingleObject(thread_.Get(), INFINITE); }
 
  private:
   static DWORD WINAPI Run(void* self) {
@@ -42,7 +39,7 @@ class Later {
   }
   DWORD delay_ms_;
   std::function<void()> body_;
-  HANDLE thread_;
+  UniqueThread thread_;
 };
 
 TEST(TimedWait, WaitsTheGivenTime) {
@@ -71,10 +68,10 @@ TEST(TimedWait, TimesNotAheadReturnAtOnce) {
 // The near-endless default wait, on a thread that has a stop event: setting the
 // event ends it (and every later wait of that thread) at once.
 TEST(TimedWait, StopEventEndsEvenTheEndlessDefaultWait) {
-  ScopedHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  const UniqueEvent stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   std::atomic<DWORD> endless_ms{0}, later_ms{0};
   std::atomic<bool> done{false};
-  HANDLE stop_event = stop.get();
+  HANDLE stop_event = stop.Get();
   {
     Later waiter(0, [&] {
       SetThreadStopEvent(stop_event);

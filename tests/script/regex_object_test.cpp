@@ -126,15 +126,19 @@ TEST(RegexObject, BytePositions) {
   const Case cases[] = {
       {"[0-9]", "a1b2", false, 2, 0, "2", 3},
       {"[0-9]", "a1b2", false, 1, 0, "1", 1},
-      {"a", "aa", false, 2, 0, "a", 0},     // the search starts a byte early
+      {"a", "aa", false, 2, 0, "a", 1},  // not the same text one byte earlier
       {"[0-9]", "中1文2", false, 1, 0, "1", 2},
       {"[0-9]", "中1文2", false, 2, 0, "2", 5},
-      {"文", "中文文", false, 2, 0, "文", 2},  // starts at byte 1: the first 文 is found
+      {"文", "中文文", false, 2, 0, "文", 4},
+      {"文", "中文文", false, 1, 0, "文", 2},
       {"a", "a中中中a", false, 2, 0, "a", 7},
-      {"A", "aA", false, 2, 0, "A", 0},     // case ignored as the expression does
+      {"b", "\xA1\xA1" "b\xA1\xA1" "b", false, 2, 0, "b", 5},  // ideographic spaces: two bytes, one unit
+      {"A", "aA", false, 2, 0, "A", 1},  // found ignoring case, as the expression matches
       {"A", "aA", true, 1, 0, "A", 1},
       {"(a)(b)", "xab", false, 1, 2, "b", 2},
-      {"(a)(b)?", "xa", false, 1, 2, "", 0},  // an empty group text is found where the search starts
+      {"中(文)", "文中文", false, 1, 1, "文", 4},  // searched from the match, not before it
+      {"x(a)", "axa", false, 1, 1, "a", 2},
+      {"(a)(b)?", "xa", false, 1, 2, "", 1},  // an empty group text is found where its match begins
       {"[0-9]", "a1", false, 2, 0, "", -2},   // no such match
   };
   for (const auto& c : cases) {

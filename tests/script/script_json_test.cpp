@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "script_test_support.h"
 
 namespace {
@@ -87,6 +89,44 @@ TEST(ScriptJsonRead, AccountListTheWayTheWorkerReadsIt) {
 }
 
 // ---- reading -----------------------------------------------------------------
+
+TEST(ScriptJsonRead, ReadingATextAgainSeesEveryChange) {
+  ScriptJson json = Parsed(R"({"a":"one","l":[1]})");
+  EXPECT_EQ(json.GetText("a"), "one");
+  EXPECT_EQ(json.GetText("a"), "one");
+  EXPECT_EQ(json.GetText("a", true), "\"one\"");
+  EXPECT_EQ(json.GetText("['a']"), "one");
+  const std::pair<std::function<bool(ScriptJson&)>, GbkText> changes[] = {
+      {[](ScriptJson& j) { return j.SetText("a", "two"); }, "two"},
+      {[](ScriptJson& j) { return j.SetNumber("a", 3); }, "3"},
+      {[](ScriptJson& j) { return j.SetValue("a", "[4,5]"); }, "4,5"},
+      {[](ScriptJson& j) { return j.AddArrayItem("6", "a", true); }, "4,5,6"},
+      {[](ScriptJson& j) { return j.SetArrayItem(0, "a", "x"); }, "x,5,6"},
+      {[](ScriptJson& j) { return j.RemoveArrayItem(0, "a"); }, "5,6"},
+      {[](ScriptJson& j) { return j.SetText("a", R"({"k":1})", true); }, "[object Object]"},
+      {[](ScriptJson& j) { return j.DeleteMember("a"); }, ""},
+      {[](ScriptJson& j) { return j.Parse(R"({"a":"seven"})"); }, "seven"},
+      {[](ScriptJson& j) { return j.Clear(); }, ""},
+  };
+  for (const auto& [change, text] : changes) {
+    json.GetText("a");
+    ASSERT_TRUE(change(json)) << text;
+    EXPECT_EQ(json.GetText("a"), text);
+    EXPECT_EQ(json.GetText("a"), text);
+  }
+  // A copy shares the engine: its changes are seen too.
+  ASSERT_TRUE(json.Parse(R"({"a":"eight"})"));
+  ScriptJson copy = json;
+  EXPECT_EQ(json.GetText("a"), "eight");
+  ASSERT_TRUE(copy.SetText("a", "nine"));
+  EXPECT_EQ(json.GetText("a"), "nine");
+  // And so are changes made straight in the engine once it is handed out.
+  EXPECT_EQ(json.GetText("a"), "nine");
+  EvalInEngine(json, "da.a = 'ten'");
+  EXPECT_EQ(json.GetText("a"), "ten");
+  EvalInEngine(json, "da.a = 'eleven'");
+  EXPECT_EQ(json.GetText("a"), "eleven");
+}
 
 TEST(ScriptJsonRead, TextAndJsonForms) {
   struct Case {

@@ -1,11 +1,14 @@
-// Helpers for the script tests: running a statement straight in an object's
-// engine (to look at globals a test must not find changed), and running code
-// on a thread of its own (to watch its COM initialisation balance out).
+// Helpers for the script tests (and the JSON benchmark): running statements
+// and code straight in an object's engine (to look at globals a test must not
+// find changed, or to read what a statement gives), running code on a thread
+// of its own (to watch its COM initialisation balance out), and account
+// lists of any size in the form the host sends them.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "script/dispatch.h"
 #include "script/script_json.h"
@@ -14,17 +17,46 @@
 
 namespace test {
 
+// Evaluates `statement` in the object's engine; false when it fails.
+inline bool EvalValue(const ScriptJson& json, const GbkText& statement, Variant& result) {
+  const ComPtr<IDispatch> engine = json.GetEngine();
+  const Variant source = Variant::Text(GbkToWide(statement));
+  return engine && SUCCEEDED(CallMethod(engine.Get(), L"Eval", {&source}, &result));
+}
+
 // The statement's value as text through the engine (a logical value as true
 // or false), or "<failed>".
 inline GbkText EvalInEngine(const ScriptJson& json, const GbkText& statement) {
-  const ComPtr<IDispatch> engine = json.GetEngine();
-  const Variant source = Variant::Text(AnsiToWide(statement));
   Variant result;
-  if (!engine || FAILED(CallMethod(engine.Get(), L"Eval", {&source}, &result))) return "<failed>";
+  if (!EvalValue(json, statement, result)) return "<failed>";
   if (result.Type() == VT_BOOL) return result.Get().boolVal ? "true" : "false";
   Variant text;
   if (FAILED(VariantChangeType(text.Receive(), const_cast<VARIANT*>(&result.Get()), 0, VT_BSTR))) return "<vt>";
   return TextOf(text);
+}
+
+// The statement's value as the object reads one: its text when it is a text,
+// else (or when it fails) the empty text.
+inline GbkText EvalText(const ScriptJson& json, const GbkText& statement) {
+  Variant result;
+  return EvalValue(json, statement, result) ? TextOf(result) : GbkText();
+}
+
+// Runs `code` in the object's engine (AddCode); false when it fails.
+inline bool RunInEngine(const ScriptJson& json, const GbkText& code) {
+  const ComPtr<IDispatch> engine = json.GetEngine();
+  const Variant source = Variant::Text(GbkToWide(code));
+  return engine && SUCCEEDED(CallMethod(engine.Get(), L"AddCode", {&source}));
+}
+
+// Sets the engine's global `name`, declared beforehand, to `text` as a
+// string value.
+inline bool SetGlobalText(const ScriptJson& json, const wchar_t* name, const GbkText& text) {
+  const ComPtr<IDispatch> engine = json.GetEngine();
+  Variant globals;
+  if (!engine || FAILED(GetProperty(engine.Get(), L"CodeObject", globals))) return false;
+  const ComPtr<IDispatch> scope = DispatchOf(globals);
+  return scope && SUCCEEDED(PutProperty(scope.Get(), name, Variant::Text(GbkToWide(text))));
 }
 
 // Runs `body` on a new thread and waits for it.
@@ -46,6 +78,22 @@ inline bool ComIsUninitialised() {
   const HRESULT hr = CoInitialize(nullptr);
   if (SUCCEEDED(hr)) CoUninitialize();
   return hr == S_OK;
+}
+
+// An account list of `accounts` members as "取框架QQ" returns it (about 107
+// bytes per account): every third account's 附加信息 says that its login
+// failed with the cache still valid, the others that a cached login is in
+// progress.
+inline GbkText AccountList(int accounts) {
+  GbkText json = "{";
+  for (int i = 0; i < accounts; ++i) {
+    if (i) json += ",";
+    const std::string id = std::to_string(100000000 + i * 7);
+    json += "\"" + id + "\":{\"QQ\":\"" + id + "\",\"昵称\":\"账号" + std::to_string(i) + "\",\"附加信息\":\"" +
+            (i % 3 ? "正在执行缓存登录" : "登录失败，缓存未失效，请重新登录") + "\",\"在线\":" + (i % 2 ? "true" : "false") +
+            ",\"等级\":" + std::to_string(i % 64) + "}";
+  }
+  return json + "}";
 }
 
 }  // namespace test

@@ -1,10 +1,9 @@
 #include "demo.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -13,11 +12,15 @@
 #include "bridge/hex_text.h"
 #include "console.h"
 #include "win/module_folder.h"
+#include "win/process_threads.h"
 #include "plugin_host.h"
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
 #include "script/script_json.h"
 #include "simulated_host.h"
+#include "user_files.h"
+#include "words.h"
+#include "win/unique_handle.h"
 
 namespace hostsim {
 namespace {
@@ -63,19 +66,6 @@ bool ParseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
   if (!*text || *end || v < low || v > high) return false;
   value = v;
   return true;
-}
-
-int CountOwnThreads() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int n = 0;
-  for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
-    n += entry.th32OwnerProcessID == GetCurrentProcessId();
-  }
-  CloseHandle(snap);
-  return n;
 }
 
 // The folder of the plug-in file, where its settings file goes.
@@ -128,20 +118,23 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     int64_t n = 0;
+    const std::vector<std::string> known = {"--accounts", "--allow", "--start-delay", "--interval", "--passes"};
+    if (std::find(known.begin(), known.end(), arg) == known.end()) {
+      const std::string close = Closest(arg, known);
+      error = "unknown demo option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)");
+      return false;
+    }
     if (!value) {
-      error = "missing value after " + arg;
+      error = arg + " needs a value after it";
       return false;
     }
     ++i;
     if (arg == "--accounts") {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) {
-        error = std::string("cannot read ") + value;
+      std::string bytes;
+      if (!ReadUserFile(value, "account list", bytes, error) || !CheckAccountList(bytes, value, error) ||
+          !Utf8FileToGbk(bytes, value, options.accounts_json, error)) {
         return false;
       }
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      options.accounts_json = Utf8ToGbk(buffer.str());
       options.own_accounts = true;
     } else if (arg == "--allow") {
       options.allow_given = true;
@@ -166,9 +159,6 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
         return false;
       }
       options.passes = static_cast<int>(n);
-    } else {
-      error = "unknown demo option " + arg;
-      return false;
     }
   }
   return true;
@@ -207,7 +197,7 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   Clock clock;
   std::mutex mutex;
   int passes_seen = 0;
-  HANDLE last_pass = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const UniqueEvent last_pass(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   host.SetCallObserver([&](const HostCall& call) {
     std::lock_guard lock(mutex);
     const int64_t account = PacketAccount(call.packet);
@@ -218,7 +208,7 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
     } else if (call.name == kAccounts) {
       ++passes_seen;
       Line("%s pass %d: the plug-in asks for the account list (取框架QQ)", clock.Now().c_str(), passes_seen);
-      if (passes_seen == options.passes) SetEvent(last_pass);
+      if (passes_seen == options.passes) SetEvent(last_pass.Get());
     } else if (call.name == kMay) {
       if (a) ++a->asked;
       const bool yes = !call.reply.null && call.reply.text.rfind("01", 0) == 0;
@@ -235,7 +225,7 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   PluginHost plugin(dll_path);
   if (!plugin.ok()) {
     Line("hostsim: %s", plugin.error().c_str());
-    return 1;
+    return 2;
   }
   clock.Start();
   plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress()));
@@ -250,9 +240,8 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   const DWORD pass_ms = static_cast<DWORD>(accounts.size()) * 100;
   const DWORD limit = (options.start_delay + (options.passes - 1) * options.interval) * 1000u +
                       options.passes * pass_ms + 30000;
-  const bool reached = WaitForSingleObject(last_pass, limit) == WAIT_OBJECT_0;
+  const bool reached = WaitForSingleObject(last_pass.Get(), limit) == WAIT_OBJECT_0;
   if (reached) Sleep(pass_ms + 300);
-  CloseHandle(last_pass);
 
   const DWORD before = GetTickCount();
   plugin.Disable();

@@ -1,51 +1,94 @@
 // hostsim: a stand-in for the host framework. It loads a plug-in library and
-// drives it through a scenario, printing what happens.
+// drives it through a scenario, printing what happens (docs/hostsim.md).
 //
-//   hostsim <plugin.dll> [--scenario file]
+//   hostsim <plugin.dll> [--scenario <file>] [--raw]
+//   hostsim --scenario <file> [--raw]      the scenario loads the plug-in itself
 //   hostsim <plugin.dll> --demo [demo options, see demo.h]
+//
+// Exit codes: 0 the scenario passed; 1 it failed (a step written wrong, an
+// expectation not met, a step that could not be done); 2 nothing ran (a
+// wrong command line, or a file that cannot be read or is malformed).
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "demo.h"
 #include "scenario.h"
+#include "user_files.h"
+#include "words.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: hostsim <plugin.dll> [--scenario <file>] [--raw]\n"
+    "       hostsim --scenario <file> [--raw]           (the scenario loads the plug-in: load <dll>)\n"
+    "       hostsim <plugin.dll> --demo [--accounts <file.json>] [--allow 10001,10003]\n"
+    "                                   [--start-delay <s>] [--interval <s>] [--passes <n>]\n"
+    "Without --scenario a short built-in scenario runs. Exit codes: 0 passed, 1 the scenario failed,\n"
+    "2 nothing ran (a wrong option or file). docs/hostsim.md describes the scenario steps.";
+
+int Usage(const std::string& problem) {
+  if (!problem.empty()) hostsim::Line("hostsim: %s", problem.c_str());
+  hostsim::Line("%s", kUsage);
+  return problem.empty() ? 0 : 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    hostsim::Line("usage: hostsim <plugin.dll> [--scenario file]\n"
-                  "       hostsim <plugin.dll> --demo [--accounts file.json] [--allow 10001,10003]\n"
-                  "                                   [--start-delay s] [--interval s] [--passes n]");
-    return 2;
+  std::string dll, scenario_file;
+  bool raw = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Usage("");
+    if (arg == "--demo") {
+      if (dll.empty()) return Usage("--demo comes after the plug-in: hostsim <plugin.dll> --demo ...");
+      if (!scenario_file.empty() || raw) return Usage("--demo runs without a scenario (and without --raw)");
+      hostsim::DemoOptions options;
+      std::string error;
+      if (!hostsim::ParseDemoOptions(argc, argv, i + 1, options, error)) {
+        hostsim::Line("hostsim: %s", error.c_str());
+        return 2;
+      }
+      return hostsim::RunDemo(dll, options);
+    }
+    if (arg == "--scenario") {
+      if (i + 1 >= argc) return Usage("--scenario needs a file name after it");
+      if (!scenario_file.empty()) return Usage("one --scenario at a time");
+      scenario_file = argv[++i];
+    } else if (arg == "--raw") {
+      raw = true;
+    } else if (arg.rfind("-", 0) == 0) {
+      const std::string close = hostsim::Closest(arg, {"--scenario", "--raw", "--demo", "--help"});
+      return Usage("unknown option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)"));
+    } else if (!dll.empty()) {
+      return Usage("one plug-in at a time: " + dll + " and " + arg);
+    } else {
+      dll = arg;
+    }
   }
-  const std::string dll = argv[1];
-  if (argc > 2 && std::string(argv[2]) == "--demo") {
-    hostsim::DemoOptions options;
-    std::string error;
-    if (!hostsim::ParseDemoOptions(argc, argv, 3, options, error)) {
+  if (dll.empty() && scenario_file.empty()) return Usage("no plug-in and no scenario given");
+
+  std::string text = hostsim::kDefaultScenario;
+  std::string name = "(built-in scenario)";
+  if (!scenario_file.empty()) {
+    std::string bytes, error;
+    if (!hostsim::ReadUserFile(scenario_file, "scenario", bytes, error) ||
+        !hostsim::Utf8FileToGbk(bytes, scenario_file, text, error)) {
       hostsim::Line("hostsim: %s", error.c_str());
       return 2;
     }
-    return hostsim::RunDemo(dll, options);
+    name = scenario_file;
   }
-  std::string text = hostsim::kDefaultScenario;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--scenario" && i + 1 < argc) {
-      std::ifstream in(argv[++i], std::ios::binary);
-      if (!in) {
-        hostsim::Line("hostsim: cannot read %s", argv[i]);
-        return 2;
-      }
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      text = hostsim::Utf8ToGbk(buffer.str());
-    } else {
-      hostsim::Line("hostsim: unknown option %s", arg.c_str());
-      return 2;
-    }
+  hostsim::Scenario scenario;
+  std::vector<std::string> errors;
+  if (!hostsim::LoadScenario(text, name, scenario, errors)) {
+    for (const std::string& e : errors) hostsim::Line("hostsim: %s", e.c_str());
+    hostsim::Line("hostsim: FAILED before the first step: %u %s of %s written wrong", static_cast<unsigned>(errors.size()),
+                  errors.size() == 1 ? "step" : "steps", name.c_str());
+    return 1;
   }
-  return hostsim::RunScenario(dll, hostsim::ParseScenario(text)) ? 0 : 1;
+  return hostsim::RunScenario(scenario, {dll, raw});
 }

@@ -2,14 +2,16 @@
 
 #include <windows.h>
 
+#include "user_files.h"
+
 namespace hostsim {
 namespace {
 
 const char* const kPushKinds[7] = {"好友事件", "好友消息", "临时消息", "频道消息", "群聊事件", "群聊消息", "自身事件"};
 
 template <typename F>
-F Resolve(void* module, const std::string& name, std::string& error) {
-  FARPROC p = GetProcAddress(static_cast<HMODULE>(module), name.c_str());
+F Resolve(HMODULE module, const std::string& name, std::string& error) {
+  FARPROC p = GetProcAddress(module, name.c_str());
   if (!p) error += " " + name;
   return reinterpret_cast<F>(reinterpret_cast<void*>(p));
 }
@@ -17,20 +19,28 @@ F Resolve(void* module, const std::string& name, std::string& error) {
 }  // namespace
 
 PluginHost::PluginHost(const std::string& path) {
-  module_ = LoadLibraryA(path.c_str());
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error_ = "cannot load the plug-in " + path + ": " +
+             (attributes == INVALID_FILE_ATTRIBUTES ? ErrorText(GetLastError()) : "it is a folder");
+    return;
+  }
+  // A bare file name is the file here, not one the library search finds.
+  const bool bare = path.find_first_of("\\/:") == std::string::npos;
+  module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));
   if (!module_) {
-    error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error_ = "cannot load the plug-in " + path + ": " + ErrorText(GetLastError());
     return;
   }
   std::string missing;
-  init_ = Resolve<decltype(init_)>(module_, "Init_Vora", missing);
-  menu_ = Resolve<decltype(menu_)>(module_, "_菜单", missing);
-  disable_ = Resolve<decltype(disable_)>(module_, "_禁用", missing);
-  enable_ = Resolve<decltype(enable_)>(module_, "_启用", missing);
-  unload_ = Resolve<decltype(unload_)>(module_, "_卸载", missing);
-  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_, std::string("_推送") + kPushKinds[i], missing);
+  init_ = Resolve<decltype(init_)>(module_.Get(), "Init_Vora", missing);
+  menu_ = Resolve<decltype(menu_)>(module_.Get(), "_菜单", missing);
+  disable_ = Resolve<decltype(disable_)>(module_.Get(), "_禁用", missing);
+  enable_ = Resolve<decltype(enable_)>(module_.Get(), "_启用", missing);
+  unload_ = Resolve<decltype(unload_)>(module_.Get(), "_卸载", missing);
+  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), std::string("_推送") + kPushKinds[i], missing);
   ok_ = missing.empty();
-  if (!ok_) error_ = "missing exports:" + missing;
+  if (!ok_) error_ = path + " is no plug-in of this host: it lacks the exports" + missing;
 }
 
 PluginHost::~PluginHost() { Free(); }
@@ -51,9 +61,6 @@ bool PluginHost::Push(const std::string& kind, const char* hex) {
   return false;
 }
 
-void PluginHost::Free() {
-  if (module_) FreeLibrary(static_cast<HMODULE>(module_));
-  module_ = nullptr;
-}
+void PluginHost::Free() { module_.Reset(); }
 
 }  // namespace hostsim

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "win/unique_handle.h"
+
 namespace hostsim {
 
 class PluginHost {
@@ -22,7 +24,7 @@ class PluginHost {
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
   // False after Free: the entry points are gone and must not be called.
-  bool loaded() const { return module_ != nullptr; }
+  bool loaded() const { return static_cast<bool>(module_); }
 
   const char* Init(TableCallback callback);
   int32_t Enable();
@@ -35,7 +37,7 @@ class PluginHost {
   void Free();
 
  private:
-  void* module_ = nullptr;
+  UniqueModule module_;
   bool ok_ = false;
   std::string error_;
   const char*(__stdcall* init_)(uint32_t) = nullptr;

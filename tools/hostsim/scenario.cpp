@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <map>
-#include <mutex>
+#include <set>
 
+#include "base/gbk_text.h"
 #include "bridge/hex_text.h"
+#include "bridge/packet_writer.h"
 #include "console.h"
-#include "plugin_host.h"
-#include "simulated_host.h"
+#include "decoded_call.h"
+#include "push_layouts.h"
+#include "runner.h"
+#include "typed_reply.h"
+#include "words.h"
 
 namespace hostsim {
 
@@ -27,6 +29,8 @@ const char kDefaultScenario[] =
 
 namespace {
 
+using Run = std::function<bool(Runner&, std::string& why)>;
+
 std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
@@ -41,50 +45,8 @@ std::pair<std::string, std::string> Split(const std::string& text) {
   return {text.substr(0, space), Trim(text.substr(space))};
 }
 
-// A whole decimal number and nothing else: a step whose number is mistyped
-// fails rather than running with 0.
-bool ParseCount(const std::string& text, unsigned long& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  char* end = nullptr;
-  errno = 0;
-  value = strtoul(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0';
-}
-
 ScriptedReply ParseReply(const std::string& text) {
   return text == "<null>" ? ScriptedReply::Null() : ScriptedReply::Text(text);
-}
-
-// At most `limit` bytes of a GBK text, in whole characters (a lead byte 0x81
-// to 0xFE takes the byte after it along).
-std::string CutGbk(const std::string& text, size_t limit) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const auto c = static_cast<unsigned char>(text[end]);
-    const size_t step = c >= 0x81 && c <= 0xFE && end + 1 < text.size() ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  return text.substr(0, end);
-}
-
-// Hex, with the text it decodes to when that is printable (a JSON list, a
-// nickname), for call lines people read.
-std::string Shown(const ScriptedReply& reply) {
-  if (reply.null) return "<null>";
-  if (reply.text.empty()) return "(empty)";
-  std::string shown = reply.text.size() > 120 ? CutGbk(reply.text, 117) + "..." : reply.text;
-  const ByteBuffer bytes = HexTextToBytes(reply.text);
-  bool printable = !bytes.empty();
-  for (uint8_t b : bytes) printable = printable && (b >= 0x20 && b != 0x7F);
-  if (printable) shown += " = \"" + std::string(bytes.begin(), bytes.end()) + "\"";
-  return shown;
-}
-
-std::string ShownPacket(const HostCall& call) {
-  std::string packet = call.packet.empty() ? "(empty)" : BytesToHexText(call.packet);
-  if (call.by_address) packet = "by address, " + std::to_string(call.packet_length) + " bytes: " + packet;
-  return packet;
 }
 
 void PrintIdentity(const char* identity) {
@@ -103,39 +65,636 @@ void PrintTable(const SimulatedHost& host) {
   const std::vector<OfferedFunction> functions = host.Functions();
   int cdecl_count = 0;
   for (const OfferedFunction& f : functions) cdecl_count += f.convention == Convention::kCdecl;
-  Line("[%6lu ms] host: function table of %u functions (%d cdecl, %d stdcall)", Elapsed(),
-       static_cast<unsigned>(functions.size()), cdecl_count, static_cast<int>(functions.size()) - cdecl_count);
+  Line("[%6lu ms] host: function table of %u function%s (%d cdecl, %d stdcall)", Elapsed(),
+       static_cast<unsigned>(functions.size()), functions.size() == 1 ? "" : "s", cdecl_count,
+       static_cast<int>(functions.size()) - cdecl_count);
   for (const OfferedFunction& f : functions) {
     Line("           %-7s 0x%08lX  %s%s", ConventionName(f.convention), static_cast<unsigned long>(f.address),
          f.name.c_str(), f.by_address ? "  (by address)" : "");
   }
 }
 
-// Counts the calls of the whole run, for expect-calls.
-class CallCounter {
- public:
-  void Count(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    ++counts_[name];
-    ++total_;
-  }
-  int Of(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    if (name == "*") return total_;
-    const auto it = counts_.find(name);
-    return it == counts_.end() ? 0 : it->second;
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, int> counts_;
-  int total_ = 0;
+// What the checks of a step know of the whole scenario.
+struct Context {
+  std::set<std::string> offered;  // names the scenario's offer steps add
+  int line = 0;                   // of the step being checked
 };
+
+// ---- checks shared by several steps -----------------------------------------
+
+bool KnownFunction(const std::string& name, const Context& context, std::string& error) {
+  if (FindHostFunction(name) || context.offered.count(name)) return true;
+  if (name.empty()) {
+    error = "expected a host function name";
+    return false;
+  }
+  std::vector<std::string> known(context.offered.begin(), context.offered.end());
+  for (const HostFunction& f : kHostFunctions) known.emplace_back(f.name);
+  const std::string close = Closest(name, known);
+  error = "no host function " + name +
+          (close.empty() ? " (the table step prints the host's functions)" : " (did you mean " + close + "?)");
+  return false;
+}
+
+// A function name, then field=value words.
+bool FunctionAndFields(const std::string& argument, const Context& context, bool star, std::string& name,
+                       std::vector<Wanted>& wanted, std::vector<Word>* rest, std::string& error) {
+  std::vector<Word> words;
+  if (!SplitWords(argument, {.pairs = true}, words, error)) return false;
+  if (words.empty() || words[0].pair()) {
+    error = "expected a host function name first";
+    return false;
+  }
+  name = words[0].text;
+  words.erase(words.begin());
+  if (rest) {  // expect-calls: the number comes before the fields
+    if (words.empty() || words[0].pair()) {
+      error = "expected <function> <number of calls> [field=value ...]";
+      return false;
+    }
+    rest->push_back(words[0]);
+    words.erase(words.begin());
+  }
+  if (star && name == "*") {
+    if (!words.empty()) {
+      error = "fields need a function: * stands for every function";
+      return false;
+    }
+    return true;
+  }
+  if (!KnownFunction(name, context, error)) return false;
+  const HostFunction* function = FindHostFunction(name);
+  for (const Word& word : words) {
+    Wanted w;
+    if (!ParseWanted(function, word, w, error)) return false;
+    wanted.push_back(w);
+  }
+  return true;
+}
+
+std::string FieldsText(const std::vector<Wanted>& wanted) {
+  std::string out;
+  for (const Wanted& w : wanted) out += " " + w.written;
+  return out;
+}
+
+bool CallMatches(const DecodedCall& call, const std::string& name, const std::vector<Wanted>& wanted) {
+  return (name == "*" || call.call.name == name) && Matches(call, wanted);
+}
+
+// "since the start" or "since forget-calls (line 12)".
+std::string WindowText(const Runner& r) {
+  return r.window_line == 0 ? "since the start" : "since forget-calls (line " + std::to_string(r.window_line) + ")";
+}
+
+// What an expectation saw, for its failure message: the calls of the
+// function with their first difference, or the calls there were.
+std::string Seen(const Runner& r, const std::string& name, const std::vector<Wanted>& wanted) {
+  const std::vector<DecodedCall> calls = r.log.From(r.window);
+  std::string out;
+  int shown = 0, of_name = 0;
+  std::map<std::string, int> others;
+  for (const DecodedCall& call : calls) {
+    if (call.call.name != name) {
+      ++others[call.call.name];
+      continue;
+    }
+    ++of_name;
+    if (shown++ == 10) out += "\n           ...";
+    if (shown > 10) continue;
+    std::string difference;
+    Matches(call, wanted, &difference);
+    out += "\n           seen " + CallText(call) + (difference.empty() ? "" : "  <- " + difference);
+  }
+  if (of_name > 0) return out;
+  std::string list;
+  for (const auto& [other, n] : others) list += (list.empty() ? "" : ", ") + other + " x" + std::to_string(n);
+  return "\n           no call of " + name + " " + WindowText(r) +
+         (calls.empty() ? "; no host call at all" : "; the calls made: " + list);
+}
+
+// ---- the steps ----------------------------------------------------------------
+
+using Build = bool (*)(const std::string& argument, const Context& context, Run& run, std::string& error);
+
+bool NoArgument(const std::string& argument, std::string& error) {
+  if (argument.empty()) return true;
+  error = "takes nothing after it";
+  return false;
+}
+
+// Steps that call the plug-in's entry points.
+template <typename F>
+Run WithPlugin(F f) {
+  return [f](Runner& r, std::string& why) {
+    PluginHost* plugin = r.Plugin(why);
+    if (!plugin) return false;
+    f(*plugin, r);
+    return true;
+  };
+}
+
+bool BuildLoad(const std::string& argument, const Context&, Run& run, std::string& error) {
+  std::vector<Word> words;
+  if (!SplitWords(argument, {}, words, error)) return false;
+  if (words.size() != 1) {
+    error = "expected the path of one plug-in library (quote a path with spaces)";
+    return false;
+  }
+  const std::string path = words[0].text;
+  run = [path](Runner& r, std::string& why) { return r.Load(path, why); };
+  return true;
+}
+
+bool BuildInit(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = WithPlugin([](PluginHost& p, Runner&) {
+    Line("[%6lu ms] host: Init_Vora", Elapsed());
+    PrintIdentity(p.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress())));
+  });
+  return NoArgument(argument, error);
+}
+
+bool BuildEnable(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = WithPlugin([](PluginHost& p, Runner&) {
+    const int32_t result = p.Enable();
+    Line("[%6lu ms] host: _启用 returned %d", Elapsed(), result);
+  });
+  return NoArgument(argument, error);
+}
+
+bool BuildDisable(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = WithPlugin([](PluginHost& p, Runner&) {
+    p.Disable();
+    Line("[%6lu ms] host: _禁用 returned", Elapsed());
+  });
+  return NoArgument(argument, error);
+}
+
+bool BuildUnload(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = WithPlugin([](PluginHost& p, Runner&) {
+    p.Unload();
+    Line("[%6lu ms] host: _卸载 returned", Elapsed());
+  });
+  return NoArgument(argument, error);
+}
+
+bool BuildMenu(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = WithPlugin([](PluginHost& p, Runner&) {
+    Line("[%6lu ms] host: _菜单", Elapsed());
+    p.Menu();
+    Line("[%6lu ms] host: _菜单 returned", Elapsed());
+  });
+  return NoArgument(argument, error);
+}
+
+bool BuildFree(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = [](Runner& r, std::string& why) {
+    if (!r.Plugin(why)) return false;
+    r.Free();
+    Line("[%6lu ms] host: library unloaded", Elapsed());
+    return true;
+  };
+  return NoArgument(argument, error);
+}
+
+bool BuildWait(const std::string& argument, const Context&, Run& run, std::string& error) {
+  int64_t ms = 0;
+  if (!ParseInteger(argument, 0, 24 * 3600 * 1000, ms)) {
+    error = "expected a number of milliseconds";
+    return false;
+  }
+  run = [ms](Runner&, std::string&) {
+    Sleep(static_cast<DWORD>(ms));
+    return true;
+  };
+  return true;
+}
+
+// Hands a packet's hex text to the entry "_推送<entry>" and prints it.
+Run Push(const std::string& entry, const std::string& hex, const std::string& shown) {
+  return [entry, hex, shown](Runner& r, std::string& why) {
+    PluginHost* plugin = r.Plugin(why);
+    if (!plugin) return false;
+    Line("[%6lu ms] host: push %s%s%s (%u bytes)", Elapsed(), entry.c_str(), shown.empty() ? "" : " ",
+         shown.c_str(), static_cast<unsigned>(HexTextToBytes(hex).size()));
+    if (r.printing() == Printing::kRaw) Line("           packet %s", hex.empty() ? "(empty)" : hex.c_str());
+    plugin->Push(entry, hex.c_str());
+    return true;
+  };
+}
+
+bool BuildRawPush(const std::string& argument, const Context&, Run& run, std::string& error) {
+  const auto [entry, text] = Split(argument);
+  std::string entries;
+  for (const PushKind& kind : kPushKinds) {
+    if (entry == kind.entry) {
+      run = Push(entry, text, "");
+      return true;
+    }
+    entries += std::string(" ") + kind.entry;
+  }
+  error = "expected one of the seven push kinds:" + entries;
+  return false;
+}
+
+bool BuildFieldPush(const PushKind& kind, const std::string& argument, Run& run, std::string& error) {
+  if (!kind.record) {  // no layout: the packet itself
+    ByteBuffer packet;
+    if (!ParseHex(argument, packet)) {
+      error = "takes the packet as hexadecimal pairs (push " + std::string(kind.entry) + " <text> passes any text)";
+      return false;
+    }
+    run = Push(kind.entry, BytesToHexText(packet), "");
+    return true;
+  }
+  std::vector<Word> words;
+  ByteBuffer packet;
+  std::string shown;
+  if (!SplitWords(argument, {.pairs = true}, words, error) || !EncodePush(kind, words, packet, shown, error)) {
+    return false;
+  }
+  run = Push(kind.entry, BytesToHexText(packet), shown);
+  return true;
+}
+
+bool BuildTable(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = [](Runner& r, std::string&) {
+    PrintTable(r.host);
+    return true;
+  };
+  return NoArgument(argument, error);
+}
+
+bool BuildOffer(const std::string& argument, const Context&, Run& run, std::string& error) {
+  const auto [name, rest] = Split(argument);
+  Convention convention = Convention::kCdecl;
+  bool by_address = false;
+  for (std::string options = rest; !options.empty();) {
+    const auto [word, more] = Split(options);
+    if (word == "stdcall") {
+      convention = Convention::kStdcall;
+    } else if (word == "by-address") {
+      by_address = true;
+    } else if (word != "cdecl") {
+      error = "unknown option " + word + " (the options: cdecl, stdcall, by-address)";
+      return false;
+    }
+    options = more;
+  }
+  if (name.empty()) {
+    error = "no function name";
+    return false;
+  }
+  run = [name, convention, by_address](Runner& r, std::string& why) {
+    if (r.host.Offer(name, convention, by_address)) return true;
+    why = "the simulator has no entry left";
+    return false;
+  };
+  return true;
+}
+
+bool BuildWithdraw(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  if (argument != "*" && !KnownFunction(argument, context, error)) return false;
+  const std::string name = argument;
+  run = [name](Runner& r, std::string&) {
+    name == "*" ? r.host.WithdrawAll() : r.host.Withdraw(name);
+    return true;
+  };
+  return true;
+}
+
+bool BuildTableText(const std::string& argument, const Context&, Run& run, std::string&) {
+  run = [argument](Runner& r, std::string&) {
+    r.host.SetTableText(argument);
+    return true;
+  };
+  return true;
+}
+
+bool BuildTableReal(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = [](Runner& r, std::string&) {
+    r.host.ClearTableText();
+    return true;
+  };
+  return NoArgument(argument, error);
+}
+
+// A reply rule, set when the step runs.
+Run SetReply(const std::string& name, const ByteBuffer& prefix, const ScriptedReply& reply) {
+  return [name, prefix, reply](Runner& r, std::string&) {
+    r.host.SetReplyWhen(name, prefix, reply);
+    return true;
+  };
+}
+
+bool BuildReply(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  const auto [name, rest] = Split(argument);
+  if (!KnownFunction(name, context, error)) return false;
+  run = SetReply(name, {}, ParseReply(rest));
+  return true;
+}
+
+bool BuildReplyText(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  const auto [name, rest] = Split(argument);
+  if (!KnownFunction(name, context, error)) return false;
+  run = SetReply(name, {}, ScriptedReply::Text(BytesToHexText(ByteBuffer(rest.begin(), rest.end()))));
+  return true;
+}
+
+bool BuildReplyWhen(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  const auto [name, rest] = Split(argument);
+  const size_t arrow = rest.find("=>");
+  ByteBuffer prefix;
+  if (name.empty() || arrow == std::string::npos) {
+    error = "expected <name> <hex> => <reply>";
+    return false;
+  }
+  if (!ParseHex(Trim(rest.substr(0, arrow)), prefix)) {
+    error = "the packet start before => must be hexadecimal pairs";
+    return false;
+  }
+  if (!KnownFunction(name, context, error)) return false;
+  run = SetReply(name, prefix, ParseReply(Trim(rest.substr(arrow + 2))));
+  return true;
+}
+
+bool BuildReplyAccount(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  const auto [name, rest] = Split(argument);
+  const auto [account, reply] = Split(rest);
+  int64_t n = 0;
+  if (name.empty() || !ParseInteger(account, INT64_MIN, INT64_MAX, n)) {
+    error = "expected <name> <account> <reply>";
+    return false;
+  }
+  if (!KnownFunction(name, context, error)) return false;
+  run = SetReply(name, AccountPacket(n), ParseReply(reply));
+  return true;
+}
+
+bool BuildDefaultReply(const std::string& argument, const Context&, Run& run, std::string&) {
+  const ScriptedReply reply = ParseReply(argument);
+  run = [reply](Runner& r, std::string&) {
+    r.host.SetDefaultReply(reply);
+    return true;
+  };
+  return true;
+}
+
+// answer <function> [leading arguments]: <reply>, for `function` when the
+// step names it (the reply-<list> steps), else for the first word.
+bool BuildAnswerFor(const HostFunction* function, const std::string& argument, const Context& context, Run& run,
+                    std::string& error) {
+  std::vector<Word> words;
+  if (!SplitWords(argument, {.separators = true}, words, error)) return false;
+  size_t at = 0;
+  if (!function) {
+    if (words.empty() || words[0].separator) {
+      error = "expected <function> [arguments]: <reply>";
+      return false;
+    }
+    if (!KnownFunction(words[0].text, context, error)) return false;
+    function = FindHostFunction(words[0].text);
+    if (!function) {
+      error = "answer needs a function of the catalogue; reply sets any other function's reply";
+      return false;
+    }
+    at = 1;
+  }
+  size_t colon = at;
+  while (colon < words.size() && words[colon].separator != ':') ++colon;
+  if (colon == words.size()) {
+    error = "expected [arguments]: <reply>, with a colon before the reply; " + std::string(function->name) +
+            " takes " + ReplyForm(*function);
+    return false;
+  }
+  // The leading arguments: the reply answers the calls whose packet begins with them.
+  const std::vector<std::pair<std::string, ValueKind>> shape = ArgumentShape(function);
+  PacketWriter prefix;
+  prefix.Reset();
+  for (size_t i = at; i < colon; ++i) {
+    const size_t item = i - at;
+    if (item >= shape.size() || words[i].separator) {
+      error = std::string(function->name) + " has " + std::to_string(shape.size()) + " arguments before its reply";
+      return false;
+    }
+    Value v;
+    if (shape[item].second == ValueKind::kMemRef) {
+      error = shape[item].first + " is passed by reference: a reply cannot depend on it";
+      return false;
+    }
+    if (!ParseValue(shape[item].second, words[i], v, error)) {
+      error = shape[item].first + ": " + error;
+      return false;
+    }
+    WriteValue(prefix, v);
+  }
+  ScriptedReply reply;
+  if (!EncodeReply(*function, std::vector<Word>(words.begin() + colon + 1, words.end()), reply, error)) return false;
+  run = SetReply(function->name, prefix.GetPacket(), reply);
+  return true;
+}
+
+bool BuildAnswer(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  return BuildAnswerFor(nullptr, argument, context, run, error);
+}
+
+// reply-friends and the other list steps: answer for one function.
+template <int Slot>
+bool BuildListReply(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  return BuildAnswerFor(&HostFunctionAt(Slot), argument, context, run, error);
+}
+
+bool BuildPrintCalls(const std::string& argument, const Context&, Run& run, std::string& error) {
+  const Printing p = argument == "on" ? Printing::kOn : argument == "off" ? Printing::kOff : Printing::kRaw;
+  if (argument != "on" && argument != "off" && argument != "raw") {
+    error = "expected on, off or raw";
+    return false;
+  }
+  run = [p](Runner& r, std::string&) {
+    r.SetPrinting(p);
+    return true;
+  };
+  return true;
+}
+
+bool BuildCalls(const std::string& argument, const Context&, Run& run, std::string& error) {
+  run = [](Runner& r, std::string&) {
+    const std::vector<DecodedCall> calls = r.log.From(r.printed);
+    r.printed += calls.size();
+    Line("[%6lu ms] host: %u calls", Elapsed(), static_cast<unsigned>(calls.size()));
+    for (const DecodedCall& call : calls) Runner::PrintCall(call, true);
+    return true;
+  };
+  return NoArgument(argument, error);
+}
+
+bool BuildForgetCalls(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  const int line = context.line;
+  run = [line](Runner& r, std::string&) {
+    r.window = r.log.Size();
+    r.window_line = line;
+    return true;
+  };
+  return NoArgument(argument, error);
+}
+
+bool BuildExpectWithin(const std::string& argument, const Context&, Run& run, std::string& error) {
+  int64_t ms = 0;
+  if (!ParseInteger(argument, 0, 3600 * 1000, ms)) {
+    error = "expected a number of milliseconds";
+    return false;
+  }
+  run = [ms](Runner& r, std::string&) {
+    r.within_ms = static_cast<unsigned long>(ms);
+    return true;
+  };
+  return true;
+}
+
+bool BuildExpectCall(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  std::string name;
+  std::vector<Wanted> wanted;
+  if (!FunctionAndFields(argument, context, false, name, wanted, nullptr, error)) return false;
+  run = [name, wanted](Runner& r, std::string& why) {
+    int number = 0;
+    const auto match = [&](const DecodedCall& c) {
+      number = c.number;
+      return CallMatches(c, name, wanted);
+    };
+    if (!r.log.WaitFor(r.window, match, r.within_ms)) {
+      why = "no such call " + WindowText(r) + " (waited " + std::to_string(r.within_ms) + " ms)" +
+            Seen(r, name, wanted);
+      return false;
+    }
+    ++r.expectations;
+    Line("[%6lu ms] host: %s%s: call #%d, as expected", Elapsed(), name.c_str(), FieldsText(wanted).c_str(), number);
+    return true;
+  };
+  return true;
+}
+
+// The calls from the window on that match, for the counting expectations.
+std::vector<DecodedCall> Matching(const Runner& r, const std::string& name, const std::vector<Wanted>& wanted) {
+  std::vector<DecodedCall> out;
+  for (const DecodedCall& call : r.log.From(r.window)) {
+    if (CallMatches(call, name, wanted)) out.push_back(call);
+  }
+  return out;
+}
+
+bool BuildExpectNoCall(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  std::string name;
+  std::vector<Wanted> wanted;
+  if (!FunctionAndFields(argument, context, true, name, wanted, nullptr, error)) return false;
+  run = [name, wanted](Runner& r, std::string& why) {
+    const std::vector<DecodedCall> calls = Matching(r, name, wanted);
+    if (!calls.empty()) {
+      why = std::to_string(calls.size()) + (calls.size() == 1 ? " such call " : " such calls ") + WindowText(r) + ":";
+      for (size_t i = 0; i < calls.size() && i < 10; ++i) why += "\n           seen " + CallText(calls[i]);
+      return false;
+    }
+    ++r.expectations;
+    Line("[%6lu ms] host: no call of %s%s, as expected", Elapsed(), name == "*" ? "any function" : name.c_str(),
+         FieldsText(wanted).c_str());
+    return true;
+  };
+  return true;
+}
+
+bool BuildExpectCalls(const std::string& argument, const Context& context, Run& run, std::string& error) {
+  std::string name;
+  std::vector<Wanted> wanted;
+  std::vector<Word> count;
+  if (!FunctionAndFields(argument, context, true, name, wanted, &count, error)) return false;
+  int64_t expected = 0;
+  if (!ParseInteger(count[0].text, 0, INT32_MAX, expected)) {
+    error = "expected <function> <number of calls> [field=value ...], not " + BareOrQuoted(count[0].text);
+    return false;
+  }
+  run = [name, wanted, expected](Runner& r, std::string& why) {
+    const std::vector<DecodedCall> calls = Matching(r, name, wanted);
+    if (static_cast<int64_t>(calls.size()) != expected) {
+      why = std::to_string(calls.size()) + (calls.size() == 1 ? " call made " : " calls made ") + WindowText(r);
+      if (calls.empty() && name != "*") why += Seen(r, name, wanted);
+      for (size_t i = 0; i < calls.size() && i < 10; ++i) why += "\n           seen " + CallText(calls[i]);
+      return false;
+    }
+    ++r.expectations;
+    Line("[%6lu ms] host: %d %s of %s%s, as expected", Elapsed(), static_cast<int>(expected),
+         expected == 1 ? "call" : "calls", name == "*" ? "any function" : name.c_str(), FieldsText(wanted).c_str());
+    return true;
+  };
+  return true;
+}
+
+struct StepKind {
+  const char* name;
+  Build build;
+};
+
+constexpr StepKind kSteps[] = {
+    {"load", BuildLoad},
+    {"init", BuildInit},
+    {"enable", BuildEnable},
+    {"disable", BuildDisable},
+    {"unload", BuildUnload},
+    {"menu", BuildMenu},
+    {"free", BuildFree},
+    {"wait", BuildWait},
+    {"push", BuildRawPush},
+    {"table", BuildTable},
+    {"offer", BuildOffer},
+    {"withdraw", BuildWithdraw},
+    {"table-text", BuildTableText},
+    {"table-real", BuildTableReal},
+    {"reply", BuildReply},
+    {"reply-text", BuildReplyText},
+    {"reply-when", BuildReplyWhen},
+    {"reply-account", BuildReplyAccount},
+    {"default-reply", BuildDefaultReply},
+    {"answer", BuildAnswer},
+    {"reply-friends", BuildListReply<34>},
+    {"reply-groups", BuildListReply<35>},
+    {"reply-members", BuildListReply<19>},
+    {"reply-member", BuildListReply<41>},
+    {"reply-group-info", BuildListReply<52>},
+    {"reply-friend-requests", BuildListReply<62>},
+    {"reply-feeds", BuildListReply<65>},
+    {"reply-admins", BuildListReply<36>},
+    {"reply-abnormal-members", BuildListReply<18>},
+    {"print-calls", BuildPrintCalls},
+    {"calls", BuildCalls},
+    {"forget-calls", BuildForgetCalls},
+    {"expect-call", BuildExpectCall},
+    {"expect-no-call", BuildExpectNoCall},
+    {"expect-calls", BuildExpectCalls},
+    {"expect-within", BuildExpectWithin},
+};
+
+bool BuildStep(Step& step, const Context& context, std::string& error) {
+  if (const PushKind* kind = FindPushKind(step.command)) return BuildFieldPush(*kind, step.argument, step.run, error);
+  for (const StepKind& s : kSteps) {
+    if (step.command == s.name) return s.build(step.argument, context, step.run, error);
+  }
+  std::vector<std::string> names;
+  for (const StepKind& s : kSteps) names.emplace_back(s.name);
+  for (const PushKind& kind : kPushKinds) names.emplace_back(kind.step);
+  const std::string close = Closest(step.command, names);
+  error = "unknown step " + step.command + (close.empty() ? " (docs/hostsim.md lists the steps)" : " (did you mean " + close + "?)");
+  return false;
+}
+
+std::string StepText(const std::string& file, const Step& step) {
+  return file + ":" + std::to_string(step.line) + ": " + step.command + (step.argument.empty() ? "" : " ") +
+         step.argument;
+}
 
 }  // namespace
 
-std::vector<Step> ParseScenario(const std::string& text) {
-  std::vector<Step> steps;
+bool LoadScenario(const std::string& text, const std::string& file, Scenario& scenario,
+                  std::vector<std::string>& errors) {
+  scenario.file = file;
+  scenario.steps.clear();
   size_t pos = 0;
   int line_no = 0;
   while (pos <= text.size()) {
@@ -148,139 +707,51 @@ std::vector<Step> ParseScenario(const std::string& text) {
     Step step;
     std::tie(step.command, step.argument) = Split(line);
     step.line = line_no;
-    steps.push_back(step);
+    scenario.steps.push_back(step);
   }
-  return steps;
+  Context context;
+  for (const Step& step : scenario.steps) {
+    if (step.command == "offer") context.offered.insert(Split(step.argument).first);
+  }
+  for (Step& step : scenario.steps) {
+    std::string error;
+    context.line = step.line;
+    if (!BuildStep(step, context, error)) errors.push_back(StepText(file, step) + ": " + error);
+  }
+  return errors.empty();
 }
 
-bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps) {
-  SimulatedHost host;
-  CallCounter counter;
-  bool print_calls = true;
-  std::mutex print_mutex;  // print-calls may change while the worker calls
-  host.SetTableObserver([](int functions) {
-    Line("[%6lu ms] host: the plug-in asks for the function table (%d functions)", Elapsed(), functions);
-  });
-  host.SetCallObserver([&](const HostCall& call) {
-    counter.Count(call.name);
-    std::lock_guard lock(print_mutex);
-    if (!print_calls) return;
-    Line("[%6lu ms] plug-in calls %s (%s) with %s -> %s", Elapsed(), call.name.c_str(),
-         ConventionName(call.convention), ShownPacket(call).c_str(), Shown(call.reply).c_str());
-  });
-
-  PluginHost plugin(dll_path);
-  if (!plugin.ok()) {
-    Line("hostsim: %s", plugin.error().c_str());
-    return false;
+int RunScenario(const Scenario& scenario, const RunOptions& options) {
+  Runner runner(options);
+  const Step* failed = nullptr;
+  std::string why;
+  if (!options.dll.empty() && !runner.Load(options.dll, why)) {
+    Line("hostsim: %s", why.c_str());
+    Line("hostsim: nothing ran: the plug-in could not be loaded");
+    return 2;
   }
-  Line("[%6lu ms] loaded %s", Elapsed(), dll_path.c_str());
-  const auto fail = [](const Step& step, const std::string& why) {
-    Line("hostsim: line %d: %s %s: %s", step.line, step.command.c_str(), step.argument.c_str(), why.c_str());
-    return false;
-  };
-  for (const Step& step : steps) {
-    const std::string& c = step.command;
-    const auto [first, rest] = Split(step.argument);
-    const bool calls_plugin =
-        c == "init" || c == "enable" || c == "disable" || c == "unload" || c == "menu" || c == "push";
-    if (calls_plugin && !plugin.loaded()) return fail(step, "the library is unloaded (free)");
-    if (c == "init") {
-      Line("[%6lu ms] host: Init_Vora", Elapsed());
-      PrintIdentity(plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress())));
-    } else if (c == "enable") {
-      const int32_t r = plugin.Enable();
-      Line("[%6lu ms] host: _启用 returned %d", Elapsed(), r);
-    } else if (c == "disable") {
-      plugin.Disable();
-      Line("[%6lu ms] host: _禁用 returned", Elapsed());
-    } else if (c == "unload") {
-      plugin.Unload();
-      Line("[%6lu ms] host: _卸载 returned", Elapsed());
-    } else if (c == "menu") {
-      Line("[%6lu ms] host: _菜单", Elapsed());
-      plugin.Menu();
-      Line("[%6lu ms] host: _菜单 returned", Elapsed());
-    } else if (c == "wait") {
-      unsigned long ms = 0;
-      if (!ParseCount(step.argument, ms)) return fail(step, "expected a number of milliseconds");
-      Sleep(static_cast<DWORD>(ms));
-    } else if (c == "push") {
-      if (!plugin.Push(first, rest.c_str())) return fail(step, "unknown push kind");
-      Line("[%6lu ms] host: pushed %s (%u bytes)", Elapsed(), first.c_str(),
-           static_cast<unsigned>(HexTextToBytes(rest).size()));
-    } else if (c == "free") {
-      plugin.Free();
-      Line("[%6lu ms] host: library unloaded", Elapsed());
-    } else if (c == "table") {
-      PrintTable(host);
-    } else if (c == "offer") {
-      Convention convention = Convention::kCdecl;
-      bool by_address = false;
-      for (std::string options = rest; !options.empty();) {
-        const auto [word, more] = Split(options);
-        if (word == "stdcall") {
-          convention = Convention::kStdcall;
-        } else if (word == "by-address") {
-          by_address = true;
-        } else if (word != "cdecl") {
-          return fail(step, "unknown option " + word);
-        }
-        options = more;
-      }
-      if (first.empty()) return fail(step, "no function name");
-      if (!host.Offer(first, convention, by_address)) return fail(step, "no entry left");
-    } else if (c == "withdraw") {
-      if (first == "*") {
-        host.WithdrawAll();
-      } else {
-        host.Withdraw(first);
-      }
-    } else if (c == "table-text") {
-      host.SetTableText(step.argument);
-    } else if (c == "table-real") {
-      host.ClearTableText();
-    } else if (c == "reply") {
-      if (first.empty()) return fail(step, "no function name");
-      host.SetReply(first, ParseReply(rest));
-    } else if (c == "reply-text") {
-      if (first.empty()) return fail(step, "no function name");
-      host.SetReply(first, ScriptedReply::Text(BytesToHexText(ByteBuffer(rest.begin(), rest.end()))));
-    } else if (c == "reply-when") {
-      const size_t arrow = rest.find("=>");
-      if (first.empty() || arrow == std::string::npos) return fail(step, "expected <name> <hex> => <reply>");
-      host.SetReplyWhen(first, HexTextToBytes(Trim(rest.substr(0, arrow))), ParseReply(Trim(rest.substr(arrow + 2))));
-    } else if (c == "reply-account") {
-      const auto [account, reply] = Split(rest);
-      char* end = nullptr;
-      const long long n = strtoll(account.c_str(), &end, 10);
-      if (first.empty() || account.empty() || *end != '\0') return fail(step, "expected <name> <account> <reply>");
-      host.SetReplyWhen(first, AccountPacket(n), ParseReply(reply));
-    } else if (c == "default-reply") {
-      host.SetDefaultReply(ParseReply(step.argument));
-    } else if (c == "print-calls") {
-      std::lock_guard lock(print_mutex);
-      print_calls = step.argument != "off";
-    } else if (c == "calls") {
-      const std::vector<HostCall> calls = host.Calls();
-      host.ClearCalls();
-      Line("[%6lu ms] host: %u calls", Elapsed(), static_cast<unsigned>(calls.size()));
-      for (const HostCall& call : calls) {
-        Line("           %s (%s) signature %s, packet %s -> %s", call.name.c_str(), ConventionName(call.convention),
-             call.signature.c_str(), ShownPacket(call).c_str(), Shown(call.reply).c_str());
-      }
-    } else if (c == "expect-calls") {
-      unsigned long expected = 0;
-      if (first.empty() || !ParseCount(rest, expected)) return fail(step, "expected <name> <number of calls>");
-      const int made = counter.Of(first);
-      if (static_cast<unsigned long>(made) != expected) return fail(step, std::to_string(made) + " calls made");
-      Line("[%6lu ms] host: %d calls of %s, as expected", Elapsed(), made, first.c_str());
-    } else {
-      Line("hostsim: line %d: unknown step %s", step.line, c.c_str());
-      return false;
+  size_t passed = 0;
+  for (const Step& step : scenario.steps) {
+    if (!step.run(runner, why)) {
+      failed = &step;
+      break;
     }
+    ++passed;
   }
-  return true;
+  if (failed) Line("hostsim: %s: %s", StepText(scenario.file, *failed).c_str(), why.c_str());
+  runner.Finish();
+  const size_t calls = runner.log.Size();
+  const std::string tally = std::to_string(runner.expectations) +
+                            (runner.expectations == 1 ? " expectation met, " : " expectations met, ") +
+                            std::to_string(calls) + (calls == 1 ? " host call" : " host calls");
+  if (failed) {
+    Line("hostsim: FAILED at %s:%d (%s): %u of %u steps passed, %s", scenario.file.c_str(), failed->line,
+         failed->command.c_str(), static_cast<unsigned>(passed), static_cast<unsigned>(scenario.steps.size()),
+         tally.c_str());
+  } else {
+    Line("hostsim: passed: %u steps, %s", static_cast<unsigned>(passed), tally.c_str());
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace hostsim

@@ -1,66 +1,71 @@
 // A scenario: what the simulated host does, as data. A scenario is a text
 // (UTF-8 in files, converted to GBK on reading) of one step per line; blank
 // lines and lines starting with # are skipped. Each step is a command word
-// and its argument text.
+// and its argument text. docs/hostsim.md describes every step with an
+// example; in short:
 //
-// The plug-in's life:
-//   init                 call Init_Vora with the host's table callback; prints
-//                        the table request and the identity record returned
-//   enable | disable | unload | menu
-//   push <kind> <hex>    call _推送<kind>, e.g. "push 群聊事件 00 01"
-//   wait <ms>            sleep, while the plug-in's threads run
-//   free                 FreeLibrary; a later step that calls the plug-in
-//                        fails the scenario
+// The plug-in:      load <dll> | init | enable | disable | unload | menu | free
+//                   wait <ms>
+// Pushes:           push-friend-message, push-group-message, push-temp-message,
+//                   push-group-event, push-friend-event, push-self-event
+//                   [field=value ...] (push_layouts.h); push-channel-message
+//                   <hex>; push <kind> <text> (the entry's text as given)
+// The host's table: table | offer <name> [cdecl|stdcall] [by-address] |
+//                   withdraw <name>|* | table-text [text] | table-real
+// Replies:          answer <function> [leading arguments]: <reply>
+//                   (typed_reply.h); reply-friends, reply-groups,
+//                   reply-members, reply-member, reply-group-info,
+//                   reply-friend-requests, reply-feeds, reply-admins,
+//                   reply-abnormal-members (answer for the list functions);
+//                   reply <name> <text>|<null> | reply-text <name> <text> |
+//                   reply-when <name> <hex> => <reply> |
+//                   reply-account <name> <n> <reply> | default-reply <reply>
+// Calls:            print-calls on|off|raw | calls | forget-calls
+//                   expect-call <function> [field=value ...]
+//                   expect-no-call <function>|* [field=value ...]
+//                   expect-calls <function>|* <n> [field=value ...]
+//                   expect-within <ms>
 //
-// The host's function table (at start: every host function the plug-in
-// knows, C convention on even slots, standard on odd ones):
-//   table                print the table: convention, address, name
-//   offer <name> [cdecl|stdcall] [by-address]
-//                        add a function or change how it is written
-//   withdraw <name>      take a function out ("withdraw *": all of them)
-//   table-text <text>    the table callback returns this text as it is (an
-//                        empty, broken or foreign table); "table-text" alone
-//                        returns the empty text
-//   table-real           the callback returns the real table again
-//   (Changes reach the plug-in at its next init.)
-//
-// Replies (a <reply> is a text returned as given, normally hex, or <null>
-// for a null pointer; functions without a reply answer the default reply,
-// at first the empty text):
-//   reply <name> <reply>               the function's reply
-//   reply-text <name> <text>           the reply is the hex of the text's
-//                                      GBK bytes, e.g. a JSON account list
-//   reply-when <name> <hex> => <reply> the reply when the packet begins with
-//                                      the bytes <hex> (the longest match wins)
-//   reply-account <name> <n> <reply>   the reply when the packet begins with
-//                                      the account n as i64
-//   default-reply <reply>
-//
-// Calls:
-//   print-calls on|off   print each host call as it happens (on at start)
-//   calls                print the calls recorded since the last "calls",
-//                        with their signatures, and forget them
-//   expect-calls <name> <n>
-//                        fail the scenario unless n calls of the function
-//                        were made so far ("*": calls of any function)
+// The whole scenario is checked before it runs: a step written wrong (an
+// unknown step, function, field or value) stops it with every such line
+// named. A run stops at the first step that fails.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace hostsim {
 
+class Runner;
+
 struct Step {
   std::string command;
   std::string argument;
   int line = 0;
+  // Built when the step is checked; false (and why) when it fails.
+  std::function<bool(Runner&, std::string& why)> run;
 };
 
-// Splits a GBK scenario text into steps.
-std::vector<Step> ParseScenario(const std::string& gbk_text);
+struct Scenario {
+  std::string file;  // as the user named it, for messages
+  std::vector<Step> steps;
+};
 
-// Runs the steps against the plug-in at `dll_path`; false when a step failed.
-bool RunScenario(const std::string& dll_path, const std::vector<Step>& steps);
+// Splits a GBK scenario text into steps and checks every one. False with one
+// message per wrong step ("<file>:<line>: <step>: <why>").
+bool LoadScenario(const std::string& gbk_text, const std::string& file, Scenario& scenario,
+                  std::vector<std::string>& errors);
+
+struct RunOptions {
+  std::string dll;   // loaded before the first step; "" for none (a load step does it)
+  bool raw = false;  // print-calls raw from the start
+};
+
+// Runs the scenario, printing what happens, then one summary line. Returns
+// the exit code: 0 every step passed, 1 one failed, 2 the plug-in named in
+// the options could not be loaded.
+int RunScenario(const Scenario& scenario, const RunOptions& options);
 
 // The scenario run when none is given.
 extern const char kDefaultScenario[];

@@ -19,9 +19,15 @@ constexpr int kEntries = 160;
 
 SimulatedHost* g_current = nullptr;
 
+// A host function must not throw into the plug-in that called it: a failure
+// here (memory for a record, a printing observer) answers null instead.
 const char* Answer(int n, const char* signature, const char* text, uint32_t address, int32_t length) {
   SimulatedHost* host = g_current;
-  return host ? host->Answer(n, signature, text, address, length) : nullptr;
+  try {
+    return host ? host->Answer(n, signature, text, address, length) : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 template <int N>
@@ -66,7 +72,11 @@ const EntryTable& Entries() {
 
 const char* __cdecl TableCallback() {
   SimulatedHost* host = g_current;
-  return host ? host->AnswerTableRequest() : nullptr;
+  try {
+    return host ? host->AnswerTableRequest() : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 // The reply the plug-in is reading: it copies it before this thread calls

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "host_fixture.h"
+#include "bridge/host_fixture.h"
+#include "hostsim_runs.h"
 #include "test_support.h"
 
 namespace {
@@ -33,34 +34,18 @@ TEST_F(SimulatedHostTest, AnswersByTheLongestMatchingPacketPrefix) {
 
 // ---- hostsim.exe -----------------------------------------------------------------
 
-std::string Utf8(const std::string& gbk) {
-  std::wstring wide(gbk.size(), L'\0');
-  wide.resize(MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(),
-                                  static_cast<int>(wide.size())));
-  std::string out(wide.size() * 3, '\0');
-  out.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
-                                 static_cast<int>(out.size()), nullptr, nullptr));
-  return out;
-}
-
-// Runs hostsim.exe on a copy of the DLL with the scenario file's text (UTF-8).
+// Runs hostsim.exe on a copy of Nerevo.dll with the scenario file's text (UTF-8).
 test::HostsimRun RunHostsimFile(const test::TempFolder& folder, const std::string& utf8_scenario) {
-  const std::string dll = folder.CopyDll();
-  test::WriteFileBytes(folder.File("scenario.txt"), utf8_scenario);
-  return test::RunHostsim("\"" + dll + "\" --scenario \"" + folder.File("scenario.txt") + "\"",
-                          folder.File("out.txt"));
+  return test::RunScenarioFile(folder, folder.CopyDll(), utf8_scenario);
 }
 
 // The same with the scenario given in GBK, as the tests write it.
 test::HostsimRun RunHostsim(const test::TempFolder& folder, const std::string& scenario) {
-  return RunHostsimFile(folder, Utf8(scenario));
+  return RunHostsimFile(folder, test::Utf8(scenario));
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using test::Occurrences;
+using test::Utf8;
 
 TEST(Hostsim, RunsTheHandshakeWithAnyTable) {
   test::TempFolder folder;
@@ -83,18 +68,25 @@ TEST(Hostsim, RunsTheHandshakeWithAnyTable) {
 }
 
 TEST(Hostsim, FailsAScenarioWhoseExpectationOrStepIsWrong) {
-  const char* const scenarios[] = {
-      "init\nexpect-calls 账号_上线 1\n", "init\nno-such-step\n", "reply-when x 00\n",
-      "init\nexpect-calls 账号_上线\n",  // no number: not "0 expected"
-      "wait soon\n",
-      "init\nunload\nfree\ninit\n",  // the plug-in is gone: a failed step, not a crash
-      "free\npush 群聊事件 00\n",
+  struct Case {
+    const char* scenario;
+    const char* line;  // the failing step's ":<line>: <step>"
   };
-  for (const char* scenario : scenarios) {
+  const Case cases[] = {
+      {"init\nexpect-calls 账号_上线 1\n", ":2: expect-calls"},
+      {"init\nno-such-step\n", ":2: no-such-step"},
+      {"reply-when x 00\n", ":1: reply-when"},
+      {"init\nexpect-calls 账号_上线\n", ":2: expect-calls"},  // no number: not "0 expected"
+      {"wait soon\n", ":1: wait"},
+      {"init\nunload\nfree\ninit\n", ":4: init"},  // the plug-in is gone: a failed step, not a crash
+      {"free\npush 群聊事件 00\n", ":2: push"},
+  };
+  for (const Case& c : cases) {
     test::TempFolder folder;
-    const test::HostsimRun run = RunHostsim(folder, scenario);
-    EXPECT_EQ(run.exit_code, 1u) << scenario << run.output;
-    EXPECT_NE(run.output.find("hostsim: line"), std::string::npos) << run.output;
+    const test::HostsimRun run = RunHostsim(folder, c.scenario);
+    EXPECT_EQ(run.exit_code, 1u) << c.scenario << run.output;
+    EXPECT_NE(run.output.find("hostsim: " + folder.File("scenario.txt") + Utf8(c.line)), std::string::npos)
+        << run.output;
   }
 }
 
@@ -111,7 +103,7 @@ TEST(Hostsim, PrintsLongLinesWhole) {
   test::TempFolder folder;
   const test::HostsimRun run = RunHostsim(folder, "offer " + name + " bogus\n");
   EXPECT_EQ(run.exit_code, 1u) << run.output;
-  EXPECT_NE(run.output.find(Utf8(name) + " bogus: unknown option bogus\n"), std::string::npos);
+  EXPECT_NE(run.output.find(Utf8(name) + " bogus: unknown option bogus"), std::string::npos);
 }
 
 // A reply that is not hex is shown cut to a line's width, in whole characters.

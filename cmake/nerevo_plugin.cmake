@@ -1,0 +1,93 @@
+# Building plug-ins on the shell, in this source tree and from an installed kit
+# (find_package(NerevoSdk)). The file that includes this one first sets
+# NEREVO_SDK_TEMPLATES to the folder of the shell's two templates: src/plugin/
+# here, share/nerevo/ in a kit.
+#
+# nerevo_add_plugin(<target> NAME <name> AUTHOR <author> VERSION <version>
+#                   DESCRIPTION <text> SOURCES <file>...)
+#   <name>.dll: the sources (the plug-in's handlers, NEREVO_PLUGIN), the shell
+#   from Nerevo::sdk, the host's twelve exports under their GBK names at
+#   ordinals 1 to 12 with <name>.dll as the module name, and kPluginIdentity
+#   holding the four texts (UTF-8 here, GBK in the DLL). The runtime is linked
+#   statically: the DLL imports system libraries only.
+#
+# nerevo_add_scenario_test(<test> PLUGIN <target> SCENARIO <file>)
+#   A ctest entry that runs the host simulator with the plug-in's DLL and the
+#   scenario; it passes when every step of the scenario does.
+if(NOT NEREVO_SDK_TEMPLATES)
+  message(FATAL_ERROR "nerevo_plugin.cmake: set NEREVO_SDK_TEMPLATES before including it")
+endif()
+set_property(GLOBAL PROPERTY NEREVO_SDK_TEMPLATES "${NEREVO_SDK_TEMPLATES}")
+
+# The text as the body of a C++ string literal.
+function(_nerevo_literal out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(nerevo_add_plugin target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;AUTHOR;VERSION;DESCRIPTION" "SOURCES")
+  set(where "nerevo_add_plugin(${target})")
+  set(form "NAME <name> AUTHOR <author> VERSION <version> DESCRIPTION <text> SOURCES <file>...")
+  if(arg_UNPARSED_ARGUMENTS)
+    list(JOIN arg_UNPARSED_ARGUMENTS " " unknown)
+    message(FATAL_ERROR "${where}: unknown arguments: ${unknown}\nexpected: ${form}")
+  endif()
+  foreach(key NAME AUTHOR VERSION DESCRIPTION SOURCES)
+    if("${arg_${key}}" STREQUAL "")
+      message(FATAL_ERROR "${where}: ${key} is missing\nexpected: ${form}")
+    endif()
+  endforeach()
+  # The name is the DLL's file name and its module name in the export table.
+  if(arg_NAME MATCHES "[\"\\\\/:*?<>|\t\n]")
+    message(FATAL_ERROR "${where}: NAME \"${arg_NAME}\" cannot be a file name "
+      "(none of \" \\ / : * ? < > | may be in it)")
+  endif()
+
+  get_property(templates GLOBAL PROPERTY NEREVO_SDK_TEMPLATES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/nerevo_plugin/${target})
+  file(MAKE_DIRECTORY ${dir})
+
+  # The export table, kept readable as UTF-8 and converted to GBK here: the
+  # linker takes the .def file's bytes as the export names.
+  set(NEREVO_PLUGIN_MODULE "${arg_NAME}.dll")
+  configure_file(${templates}/exports.def.in ${dir}/exports.def.utf8 @ONLY)
+  execute_process(
+    COMMAND iconv -f UTF-8 -t GBK ${dir}/exports.def.utf8
+    OUTPUT_FILE ${dir}/exports.def.new RESULT_VARIABLE iconv_result ERROR_VARIABLE iconv_error)
+  if(NOT iconv_result EQUAL 0)
+    message(FATAL_ERROR "${where}: could not convert the export table to GBK: ${iconv_error}")
+  endif()
+  file(COPY_FILE ${dir}/exports.def.new ${dir}/${arg_NAME}.def ONLY_IF_DIFFERENT)
+
+  # The identity the shell introduces the plug-in with.
+  foreach(key NAME AUTHOR VERSION DESCRIPTION)
+    _nerevo_literal(NEREVO_PLUGIN_${key} "${arg_${key}}")
+  endforeach()
+  configure_file(${templates}/plugin_identity.cpp.in ${dir}/plugin_identity.cpp @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${templates}/exports.def.in ${templates}/plugin_identity.cpp.in)
+
+  add_library(${target} SHARED ${arg_SOURCES} ${dir}/plugin_identity.cpp ${dir}/${arg_NAME}.def)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${arg_NAME}" SUFFIX ".dll")
+  # Nerevo::sdk brings the shell and its compile requirements: C++20, UTF-8
+  # sources with GBK literals, the Windows definitions its headers expect.
+  target_link_libraries(${target} PRIVATE Nerevo::sdk)
+  # One file to drop into the host's folder: no runtime DLLs beside it.
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)
+endfunction()
+
+function(nerevo_add_scenario_test test)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PLUGIN;SCENARIO" "")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_PLUGIN OR NOT arg_SCENARIO)
+    message(FATAL_ERROR "nerevo_add_scenario_test(${test}): expected PLUGIN <target> SCENARIO <file>")
+  endif()
+  get_filename_component(scenario "${arg_SCENARIO}" ABSOLUTE)
+  # The simulator is a Windows program: it runs through the toolchain's
+  # emulator (Wine).
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:Nerevo::hostsim> $<TARGET_FILE:${arg_PLUGIN}>
+            --scenario ${scenario})
+endfunction()

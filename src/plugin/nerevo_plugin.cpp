@@ -1,0 +1,39 @@
+// Nerevo on the plug-in shell: the re-login worker is its worker, the
+// settings window its menu; it acts on no event.
+#include "bridge/host_api.h"
+#include "plugin/plugin_handlers.h"
+#include "relogin/relogin_loop.h"
+#include "relogin/settings_file.h"
+#include "relogin/settings_window.h"
+
+namespace {
+
+// The re-login loop's world: the host and the waits of the worker's context,
+// the settings file.
+class WorkerEnvironment : public ReloginEnvironment {
+ public:
+  explicit WorkerEnvironment(WorkerContext& context) : context_(context) {}
+  void OutputLog(const GbkText& message) override { context_.Host().OutputLog(message, 0); }
+  GbkText GetFrameworkAccounts() override { return context_.Host().GetFrameworkAccounts(); }
+  bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
+  void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
+  GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
+  bool Wait(int64_t amount, int32_t unit) override { return context_.Wait(amount, unit); }
+
+ private:
+  WorkerContext& context_;
+};
+
+class NerevoHandlers : public PluginHandlers {
+ public:
+  bool HasWorker() const override { return true; }
+  void RunWorker(WorkerContext& context) override {
+    WorkerEnvironment environment(context);
+    RunReloginLoop(environment);
+  }
+  void OnMenu(HostApi& host) override { ShowSettingsWindow(&host); }
+};
+
+}  // namespace
+
+NEREVO_PLUGIN(NerevoHandlers)

@@ -1,0 +1,87 @@
+// What a plug-in built on this shell writes: its handlers, and nothing of the
+// host's conventions.
+//
+// The shell owns the twelve exports, the identity handshake, the host
+// connection, the one worker thread with its clean stop, and an exception
+// barrier around every call into the handlers. It calls the handlers as
+// follows:
+//   - events: on the host thread that pushed them, with the record already
+//     decoded; the record lives until the handler returns.
+//   - OnEnable / OnDisable: on the host thread that enabled or disabled the
+//     plug-in. OnEnable runs before the worker starts, OnDisable after it has
+//     left.
+//   - RunWorker: on the plug-in's own thread, started at enable when
+//     HasWorker() says so. It should return soon after a wait reports the stop
+//     request (or StopRequested() turns true): the shell waits a bounded time
+//     for it to leave on its own and only then ends the thread.
+//   - OnMenu: on the host thread that opened the plug-in's menu entry; it may
+//     block (a modal window) until the user is done.
+// A handler that throws is stopped at the barrier: the exception goes no
+// further, the call counts as done, and one line goes to the host log.
+#pragma once
+
+#include <cstdint>
+
+#include "base/bytes.h"
+#include "bridge/host_api.h"
+#include "events/event_records.h"
+
+// The worker's view of its stop request and of the wait that keeps the
+// thread's window messages flowing.
+class WorkerContext {
+ public:
+  virtual ~WorkerContext() = default;
+  virtual HostApi& Host() = 0;
+  // True once the plug-in is being disabled or unloaded.
+  virtual bool StopRequested() = 0;
+  // Waits `amount` units (unit code 0: milliseconds, 1: seconds, 2: minutes,
+  // 3: hours) while dispatching the thread's window messages; returns false
+  // at once when the stop is requested, true when the time is up.
+  virtual bool Wait(int64_t amount, int32_t unit) = 0;
+};
+
+class PluginHandlers {
+ public:
+  virtual ~PluginHandlers() = default;
+
+  virtual void OnEnable(HostApi&) {}
+  virtual void OnDisable(HostApi&) {}
+  virtual void OnMenu(HostApi&) {}
+
+  virtual bool HasWorker() const { return false; }
+  virtual void RunWorker(WorkerContext&) {}
+
+  virtual void OnFriendEvent(HostApi&, const FriendEvent&) {}
+  virtual void OnFriendMessage(HostApi&, const FriendMessageEvent&) {}
+  virtual void OnTempMessage(HostApi&, const TempMessageEvent&) {}
+  virtual void OnGroupEvent(HostApi&, const GroupEvent&) {}
+  virtual void OnGroupMessage(HostApi&, const GroupMessageEvent&) {}
+  virtual void OnSelfEvent(HostApi&, const SelfEvent&) {}
+  // Channel messages have no record: the packet's bytes, decoded only for a
+  // plug-in that asks for them.
+  virtual bool WantsChannelMessages() const { return false; }
+  virtual void OnChannelMessage(HostApi&, const ByteBuffer&) {}
+};
+
+// The identity a plug-in introduces itself with (GBK texts); its version is
+// also reported as the latest one.
+struct PluginIdentity {
+  const char* name;
+  const char* author;
+  const char* version;
+  const char* description;
+};
+
+// Both are defined once per plug-in: the identity by the build (from the
+// plug-in's declared name, author, version and description), the handlers by
+// the plug-in's own code with NEREVO_PLUGIN.
+extern const PluginIdentity kPluginIdentity;
+PluginHandlers& ThePluginHandlers();
+
+// Makes `HandlersClass` (default-constructible, derived from PluginHandlers)
+// the plug-in's handlers; it is created on first use and lives until unload.
+#define NEREVO_PLUGIN(HandlersClass)           \
+  PluginHandlers& ThePluginHandlers() {        \
+    static HandlersClass handlers;             \
+    return handlers;                           \
+  }

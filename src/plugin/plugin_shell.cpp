@@ -1,0 +1,121 @@
+#include "plugin/plugin_shell.h"
+
+#include <mutex>
+#include <string_view>
+
+#include "bridge/hex_text.h"
+#include "bridge/host_api.h"
+#include "events/event_decoders.h"
+#include "plugin/barrier.h"
+#include "plugin/identity.h"
+#include "plugin/plugin_state.h"
+#include "plugin/worker_control.h"
+#include "table/hash_support.h"
+#include "table/hash_table.h"
+#include "win/module_folder.h"
+#include "win/srw_lock.h"
+
+namespace {
+
+// Enable, disable and unload may come from several host threads at once.
+SrwLock g_lifecycle;
+bool g_enabled = false;  // OnEnable ran and OnDisable has not yet
+
+const char* const kPushEntries[] = {
+    "_推送好友事件", "_推送好友消息", "_推送临时消息", "_推送频道消息", "_推送群聊事件", "_推送群聊消息", "_推送自身事件",
+};
+
+void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex) {
+  HostApi& host = Host();
+  switch (kind) {
+    case PushKind::kFriendEvent: handlers.OnFriendEvent(host, DecodeFriendEvent(hex.data(), hex.size())); break;
+    case PushKind::kFriendMessage: handlers.OnFriendMessage(host, DecodeFriendMessage(hex.data(), hex.size())); break;
+    case PushKind::kTempMessage: handlers.OnTempMessage(host, DecodeTempMessage(hex.data(), hex.size())); break;
+    case PushKind::kChannelMessage: handlers.OnChannelMessage(host, HexTextToBytes(hex)); break;
+    case PushKind::kGroupEvent: handlers.OnGroupEvent(host, DecodeGroupEvent(hex.data(), hex.size())); break;
+    case PushKind::kGroupMessage: handlers.OnGroupMessage(host, DecodeGroupMessage(hex.data(), hex.size())); break;
+    case PushKind::kSelfEvent: handlers.OnSelfEvent(host, DecodeSelfEvent(hex.data(), hex.size())); break;
+  }
+}
+
+}  // namespace
+
+const char* ShellInit(const PluginIdentity& identity, uint32_t host_table_callback) noexcept {
+  RunBehindBarrier("Init_Vora", [&] {
+    LastIdentityText() = BuildIdentity(identity, host_table_callback);  // the previous text is released here
+  });
+  // On a failure the host gets the text it had, still valid.
+  return LastIdentityText().c_str();
+}
+
+void ShellMenu(HandlersSource handlers) noexcept {
+  RunBehindBarrier("_菜单", [&] { handlers().OnMenu(Host()); });
+}
+
+int32_t ShellEnable(HandlersSource handlers) noexcept {
+  RunBehindBarrier("_启用", [&] {
+    PluginHandlers& h = handlers();
+    std::lock_guard lock(g_lifecycle);
+    if (!g_enabled) {
+      h.OnEnable(Host());
+      g_enabled = true;
+    }
+    if (h.HasWorker()) StartWorker(h);  // without a stop signal or a thread: no worker, one log line
+  });
+  return 1;
+}
+
+void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
+  RunBehindBarrier(entry, [&] {
+    std::lock_guard lock(g_lifecycle);
+    StopWorker();
+    if (!g_enabled) return;
+    g_enabled = false;
+    handlers().OnDisable(Host());
+  });
+}
+
+void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
+  RunBehindBarrier(kPushEntries[static_cast<int>(kind)], [&] {
+    PluginHandlers& h = handlers();
+    if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) {
+      // Nothing reads this push: its text is copied and released, as the
+      // host's texts always are.
+      const GbkText copy = CopyHostText(hex);
+      return;
+    }
+    // The host's text is read where it lies, never written: its length is
+    // found with the table's vector scan and it is decoded once, straight
+    // into the packet reader's own block.
+    Deliver(h, kind, std::string_view(hex ? hex : "", HashTable::TextLength(hex)));
+  });
+}
+
+bool ShellAttach(HMODULE module) noexcept {
+  try {
+    RecordModuleFolder(module);
+    // The table's processor forms (its text scan serves the pushes too) are
+    // chosen here, while no host thread can call in yet.
+    InitHashSupport();
+    StartUp();
+    return true;
+  } catch (...) {  // no memory for the process-wide objects: the load fails
+    TearDown();
+    return false;
+  }
+}
+
+void ShellDetach(bool process_exit) noexcept {
+  // At process exit the other threads are gone, maybe in the middle of a heap
+  // call: release nothing, the system reclaims it.
+  if (process_exit) return;
+  // An unload that came without _卸载: no thread of the plug-in may outlive
+  // the library's code (see worker_control.h). No handler runs here: the
+  // loader lock is held.
+  {
+    std::lock_guard lock(g_lifecycle);
+    StopWorkerAtUnload();
+    g_enabled = false;
+  }
+  TearDown();
+}

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/hex_text.h"
-#include "bridge/packet_writer.h"
 #include "failing_new.h"
 #include "hostsim/simulated_host.h"
 #include "plugin/plugin_shell.h"
 #include "plugin/plugin_state.h"
 #include "plugin/worker_control.h"
+#include "sample_packets.h"
 #include "test_support.h"
 #include "win/process_threads.h"
 #include "win/unique_handle.h"
@@ -89,17 +88,7 @@ class Shell : public ::testing::Test {
   std::string identity_;
 };
 
-// A group message packet with the text `text` in its first text field.
-std::string GroupMessageHex(const std::string& text) {
-  PacketWriter w;
-  w.WriteI64(10001);
-  w.WriteU16(1);
-  for (int i = 0; i < 3; ++i) w.WriteI32(0);
-  w.WriteI64(123);
-  w.WriteI64(456);
-  w.WriteText32(text);
-  return BytesToHexText(w.GetPacket());
-}
+using test::GroupMessageHex;
 
 struct Entry {
   const char* name;

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "win/stop_signal.h"
-#include "relogin/timed_wait.h"
+#include "win/timed_wait.h"
 #include "win/unique_handle.h"
 
 namespace {

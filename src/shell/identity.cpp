@@ -1,4 +1,4 @@
-#include "plugin/identity.h"
+#include "shell/identity.h"
 
 #include <new>
 #include <optional>
@@ -8,9 +8,9 @@
 #include "bridge/host_api.h"
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
-#include "plugin/md5.h"
+#include "shell/md5.h"
 #include "win/module_folder.h"
-#include "plugin/plugin_state.h"
+#include "shell/plugin_state.h"
 #include "table/hash_table.h"
 
 namespace {

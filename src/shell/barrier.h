@@ -18,20 +18,32 @@
 // line that cannot be built, or a report that throws, is dropped. True when
 // `body` completed.
 template <typename Report, typename Body>
-bool RunBehindBarrier(const char* where, Report&& report, Body&& body) noexcept {
-  const char* why = nullptr;
-  try {
-    body();
-    return true;
-  } catch (const std::exception& e) {
-    why = FailureReason(&e);
-  } catch (...) {
-    why = FailureReason(nullptr);
-  }
+bool RunBehindBarrier(const char* where, Report&& report, Body&& body) noexcept;
+
+namespace barrier_detail {
+
+// Called inside the handler: the reason may be the exception's own text,
+// which goes with the exception.
+template <typename Report>
+void ReportFailure(const char* where, const char* why, Report& report) noexcept {
   try {
     report(GbkText(where) + "未完成（" + why + "）");
   } catch (...) {
     // Not even the line: the work is abandoned all the same.
+  }
+}
+
+}  // namespace barrier_detail
+
+template <typename Report, typename Body>
+bool RunBehindBarrier(const char* where, Report&& report, Body&& body) noexcept {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    barrier_detail::ReportFailure(where, FailureReason(&e), report);
+  } catch (...) {
+    barrier_detail::ReportFailure(where, FailureReason(nullptr), report);
   }
   return false;
 }

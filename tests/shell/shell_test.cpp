@@ -262,6 +262,24 @@ TEST_F(Shell, AtUnloadAWaitingWorkerHaltsAtItsNextCheck) {
   EXPECT_EQ(CountOwnThreads(), threads);
 }
 
+// StopRequested only answers: a worker that polls it runs on to its end, and
+// at an unload it halts where its routine ends, at once.
+TEST_F(Shell, AtUnloadAWorkerThatOnlyAsksRunsToItsEndAndHaltsThere) {
+  std::atomic<bool> left{false};
+  probe_.worker = [&](WorkerContext& context) {
+    while (!context.StopRequested()) Sleep(5);
+    left = true;
+  };
+  const int terminations = WorkerTerminations();
+  ASSERT_TRUE(StartWorker(probe_));
+  Sleep(100);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(StopWorkerAtUnload(), WorkerExit::kLeft);
+  EXPECT_LT(Elapsed(start), 500u);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(WorkerTerminations(), terminations + 1);
+}
+
 TEST_F(Shell, TheWorkerHasItsOwnStackReserve) {
   std::atomic<SIZE_T> reserve{0};
   probe_.worker = [&](WorkerContext&) {

@@ -9,9 +9,9 @@
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
 #include "shell/md5.h"
-#include "win/module_folder.h"
 #include "shell/plugin_state.h"
 #include "table/hash_table.h"
+#include "win/module_folder.h"
 
 namespace {
 

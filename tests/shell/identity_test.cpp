@@ -19,10 +19,10 @@
 #include "hostsim/simulated_host.h"
 #include "shell/identity.h"
 #include "shell/md5.h"
-#include "win/module_folder.h"
-#include "win/unique_handle.h"
 #include "shell/plugin_state.h"
 #include "table/hash_table.h"
+#include "win/module_folder.h"
+#include "win/unique_handle.h"
 #include "test_support.h"
 
 namespace {

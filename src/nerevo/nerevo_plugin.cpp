@@ -20,6 +20,7 @@ class WorkerEnvironment : public ReloginEnvironment {
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
+  // The loop's amount and unit code, as the length the timed wait makes of them.
   bool Wait(int64_t amount, int32_t unit) override {
     return context_.Wait(std::chrono::milliseconds(WaitLengthMs(WaitDueTime(amount, unit))));
   }

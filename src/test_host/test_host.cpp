@@ -271,24 +271,22 @@ GbkText PushText(const char* record, TestHost::Fields fields) {
 
 class DrivenWorker : public WorkerContext {
  public:
-  DrivenWorker(HostApi& api, const std::function<bool(int, int64_t)>& on_wait)
+  DrivenWorker(HostApi& api, const std::function<bool(int, std::chrono::milliseconds)>& on_wait)
       : api_(api), on_wait_(on_wait) {}
 
   HostApi& Host() override { return api_; }
   bool StopRequested() override { return stopped_; }
-  bool Wait(int64_t amount, int32_t unit) override {
-    const int64_t per_unit = unit == 1 ? 1000 : unit == 2 ? 60000 : unit == 3 ? 3600000 : unit <= 0 ? 1 : unit;
-    const int64_t length = amount > 0 ? amount * per_unit : 0;
+  bool Wait(std::chrono::milliseconds length) override {
     waits.push_back(length);
     if (!stopped_) stopped_ = !on_wait_(static_cast<int>(waits.size()) - 1, length);
     return !stopped_;
   }
 
-  std::vector<int64_t> waits;
+  std::vector<std::chrono::milliseconds> waits;
 
  private:
   HostApi& api_;
-  const std::function<bool(int, int64_t)>& on_wait_;
+  const std::function<bool(int, std::chrono::milliseconds)>& on_wait_;
   bool stopped_ = false;
 };
 
@@ -500,8 +498,8 @@ bool TestHost::PushChannelMessage(PluginHandlers& handlers, const ByteBuffer& pa
   return true;
 }
 
-std::vector<int64_t> TestHost::RunWorker(
-    PluginHandlers& handlers, const std::function<bool(int, int64_t)>& on_wait) {
+std::vector<std::chrono::milliseconds> TestHost::RunWorker(
+    PluginHandlers& handlers, const std::function<bool(int, std::chrono::milliseconds)>& on_wait) {
   if (!handlers.HasWorker()) {
     throw std::logic_error("TestHost: HasWorker() is false, so the shell never starts this worker");
   }
@@ -510,6 +508,6 @@ std::vector<int64_t> TestHost::RunWorker(
   return worker.waits;
 }
 
-std::vector<int64_t> TestHost::RunWorker(PluginHandlers& handlers, int waits) {
-  return RunWorker(handlers, [waits](int index, int64_t) { return index < waits; });
+std::vector<std::chrono::milliseconds> TestHost::RunWorker(PluginHandlers& handlers, int waits) {
+  return RunWorker(handlers, [waits](int index, std::chrono::milliseconds) { return index < waits; });
 }

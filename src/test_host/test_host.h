@@ -30,11 +30,12 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/durations.h"
 #include "bridge/host_api.h"
 #include "bridge/host_api_records.h"
 #include "bridge/host_catalogue.h"
 #include "events/event_records.h"
-#include "plugin/plugin_handlers.h"
+#include "shell/plugin_handlers.h"
 
 class TestHost {
  public:
@@ -45,7 +46,7 @@ class TestHost {
     int64_t number = 0;    // i64, i32, bool8 (0 or 1)
     GbkText text;          // text32, textTail
     ByteBuffer bytes;      // bytes32; memref: the bytes it pointed at
-    std::vector<int64_t> ids;                          // i64list
+    std::vector<int64_t> ids;                         // i64list
     std::vector<std::pair<int64_t, int32_t>> payments; // collection: account, hundredths
   };
 
@@ -142,15 +143,15 @@ class TestHost {
 
   // ---- the worker, on this thread ----
   // Runs handlers.RunWorker as the shell's worker thread would, and returns
-  // the length of every wait it made, in milliseconds. Each wait is answered at once by
-  // `on_wait(index, milliseconds)` (index 0, 1, ...): true lets the worker go on as
+  // the length of every wait it made. Each wait is answered at once by
+  // `on_wait(index, length)` (index 0, 1, ...): true lets the worker go on as
   // if the time were up, false is the stop request, after which every wait
   // returns false and StopRequested() is true. std::logic_error when
   // HasWorker() is false: the shell would never start this worker.
-  std::vector<int64_t> RunWorker(
-      PluginHandlers& handlers, const std::function<bool(int index, int64_t milliseconds)>& on_wait);
+  std::vector<std::chrono::milliseconds> RunWorker(
+      PluginHandlers& handlers, const std::function<bool(int index, std::chrono::milliseconds length)>& on_wait);
   // The first `waits` waits pass; the next one is the stop request.
-  std::vector<int64_t> RunWorker(PluginHandlers& handlers, int waits);
+  std::vector<std::chrono::milliseconds> RunWorker(PluginHandlers& handlers, int waits);
 
   // The catalogue line of a host name or HostApi method name; null when
   // there is none.

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Handlers that answer what tests push at them through a function of the
 // test's choosing.
 class Probe : public PluginHandlers {
@@ -251,12 +253,12 @@ TEST(TestHostWorker, EachWaitIsAnsweredByTheTest) {
     do {
       c.Host().OutputLog("pass " + std::to_string(++pass));
       stop_seen.push_back(c.StopRequested());
-    } while (c.Wait(1500));
+    } while (c.Wait(1500ms));
     stop_seen.push_back(c.StopRequested());
-    EXPECT_FALSE(c.Wait(10));  // after the stop every wait says so
+    EXPECT_FALSE(c.Wait(10ms));  // after the stop every wait says so
   };
-  const std::vector<int64_t> waits = host.RunWorker(probe, 2);
-  EXPECT_EQ(waits, (std::vector<int64_t>{1500, 1500, 1500, 10}));
+  const std::vector<std::chrono::milliseconds> waits = host.RunWorker(probe, 2);
+  EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{1500ms, 1500ms, 1500ms, 10ms}));
   EXPECT_EQ(host.Logs(), (std::vector<GbkText>{"pass 1", "pass 2", "pass 3"}));
   EXPECT_EQ(stop_seen, (std::vector<bool>{false, false, false, true}));
 }
@@ -265,11 +267,11 @@ TEST(TestHostWorker, TheTestActsBetweenWaits) {
   TestHost host;
   Probe probe;
   probe.worker = [](WorkerContext& c) {
-    while (c.Wait(100)) {
+    while (c.Wait(100ms)) {
       if (c.Host().CanLoginAgain(10001)) c.Host().BringOnline(10001);
     }
   };
-  const std::vector<int64_t> waits = host.RunWorker(probe, [&](int index, int64_t) {
+  const std::vector<std::chrono::milliseconds> waits = host.RunWorker(probe, [&](int index, std::chrono::milliseconds) {
     if (index == 1) host.ReplyOk("CanLoginAgain", true);
     return index < 3;
   });

@@ -215,7 +215,7 @@ int main() {
   PrintMemory(5000, 10);
   PrintMemory(50000, 3);
 
-  std::printf("\nA pass (Parse, member names, two reads of the extra-information text per account) against its floor\n"
+  std::printf("\nA pass (Parse, member names, one read of the extra-information text per account) against its floor\n"
               "(the engine evaluating the list as a literal, plus one bare evaluation per account), ms:\n");
   std::printf("accounts JSON bytes     pass  ( Parse  names  reads)    floor  (literal  bare)  pass/floor\n");
   PrintPassAgainstFloor(5000, 5);

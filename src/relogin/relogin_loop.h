@@ -49,8 +49,8 @@ class ReloginEnvironment {
   virtual GbkText PluginName() = 0;
   // A steady clock: only differences between its readings count.
   virtual std::chrono::milliseconds Now() = 0;
-  // Waits `duration` (nothing when it is 0 or less) while the thread's window
-  // messages flow; false when the worker is asked to stop, true otherwise.
+  // Waits `duration` (returning at once when it is 0 or less) while the window
+  // messages of the thread flow; false when the worker is asked to stop.
   virtual bool Wait(std::chrono::milliseconds duration) = 0;
 };
 

@@ -269,6 +269,14 @@ class TunedWorker : public ReloginWorker {
     return ticks;
   }
   static std::vector<int64_t> Ids(std::initializer_list<int64_t> ids) { return ids; }
+  // Unloads the plug-in and forgets the calls seen, for another run.
+  void UnloadAndForget() {
+    module_.Reset();
+    disable_ = nullptr;
+    std::lock_guard lock(mutex_);
+    names_.clear();
+    ticks_.clear();
+  }
 };
 
 TEST_F(TunedWorker, AnExtraTriggerTextIsOfferedAndTextsCloseToItAreNot) {
@@ -354,11 +362,7 @@ TEST_F(TunedWorker, LogsOneLinePerOutcomeAndNoneWithoutTheKey) {
                                        "Nerevo：账号10001已尝试1次，不再重登", "Nerevo：账号10002已尝试1次，不再重登"});
     }
     EXPECT_EQ(LogLines(), expected) << logs;
-    module_.Reset();
-    disable_ = nullptr;
-    std::lock_guard lock(mutex_);
-    names_.clear();
-    ticks_.clear();
+    UnloadAndForget();
   }
 }
 
@@ -378,11 +382,7 @@ TEST_F(TunedWorker, ValuesThatAreNotPlainNumbersBehaveAsDocumented) {
     size_t offers = 0;
     for (size_t pass = 0; pass < 4; ++pass) offers += passes[pass].size();
     EXPECT_EQ(offers, c.offers) << c.value.substr(0, 12) << " (" << c.value.size() << " characters)";
-    module_.Reset();
-    disable_ = nullptr;
-    std::lock_guard lock(mutex_);
-    names_.clear();
-    ticks_.clear();
+    UnloadAndForget();
   }
 }
 

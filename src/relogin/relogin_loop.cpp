@@ -1,10 +1,7 @@
 #include "relogin/relogin_loop.h"
 
-#include <exception>
 #include <string>
 #include <vector>
-
-#include "base/failure_reason.h"
 
 #include "relogin/account_path.h"
 #include "relogin/attempt_book.h"
@@ -13,6 +10,7 @@
 #include "win/message_pump.h"
 #include "relogin/settings_file.h"
 #include "script/script_json.h"
+#include "shell/barrier.h"
 
 namespace {
 
@@ -100,19 +98,11 @@ class Pass {
 // A pass that fails (an exception: no memory, say) is abandoned with one log
 // line; the worker goes on after the interval.
 bool RunPassBehindBarrier(ReloginEnvironment& env, WorkerState& state, milliseconds& paused) {
-  const char* why = nullptr;
-  try {
-    return Pass(env, state, paused).Run();
-  } catch (const std::exception& e) {
-    why = FailureReason(&e);
-  } catch (...) {
-    why = FailureReason(nullptr);
-  }
-  try {
-    env.OutputLog(GbkText(kPassAbandonedLog) + "（" + why + "）");
-  } catch (...) {  // not even the line: the pass is abandoned all the same
-  }
-  return true;
+  bool go_on = true;
+  RunBehindBarrier(
+      kPassEntry, [&env](const GbkText& line) { env.OutputLog(line); },
+      [&] { go_on = Pass(env, state, paused).Run(); });
+  return go_on;
 }
 
 seconds SecondsSetting(ReloginEnvironment& env, const char* key) {

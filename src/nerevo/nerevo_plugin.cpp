@@ -2,10 +2,10 @@
 // settings window its menu; it acts on no event.
 #include "base/durations.h"
 #include "bridge/host_api.h"
-#include "plugin/plugin_handlers.h"
 #include "relogin/relogin_loop.h"
 #include "relogin/settings_file.h"
 #include "relogin/settings_window.h"
+#include "shell/plugin_handlers.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class WorkerEnvironment : public ReloginEnvironment {
   std::chrono::milliseconds Now() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   }
-  bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration.count(), 0); }
+  bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
 
  private:
   WorkerContext& context_;

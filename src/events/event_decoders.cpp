@@ -27,9 +27,9 @@ void ReadField(PacketReader& r, Record& e) {
 
 // Each push's bytes go into a reader of its own; if no block can be had the
 // reader stays empty and the record all zeros. The fields are read in the
-// table's order, one straight run of reads.
+// table's order, one straight run of reads, inlined into each decoder.
 template <typename Record>
-Record Decode(const char* hex, size_t size) {
+[[gnu::always_inline]] inline Record Decode(const char* hex, size_t size) {
   PacketReader r;
   r.LoadHex(std::string_view(hex, size));
   Record e;

@@ -72,17 +72,33 @@ constexpr auto Text32(const char* name, GbkText R::* m) {
 
 using F = FriendMessageEvent;
 inline constexpr auto kFriendMessage = std::tuple{
-    I64("long1", &F::long1), I16("short1", &F::short1), I32("int1", &F::int1),   I32("int2", &F::int2),
-    I32("int3", &F::int3),   I64("long2", &F::long2),   I64("long3", &F::long3), I64("long4", &F::long4),
+    I64("long1", &F::long1),
+    I16("short1", &F::short1),
+    I32("int1", &F::int1),
+    I32("int2", &F::int2),
+    I32("int3", &F::int3),
+    I64("long2", &F::long2),
+    I64("long3", &F::long3),
+    I64("long4", &F::long4),
     Text32("text1", &F::text1),
 };
 
 using G = GroupMessageEvent;
 inline constexpr auto kGroupMessage = std::tuple{
-    I64("long1", &G::long1),    I16("short1", &G::short1), I32("int1", &G::int1),       I32("int2", &G::int2),
-    I32("int3", &G::int3),      I64("long2", &G::long2),   I64("long3", &G::long3),     Text32("text1", &G::text1),
-    I64("long4", &G::long4),    Text32("text2", &G::text2), I32("int4", &G::int4),      Text32("text3", &G::text3),
-    I32("int5", &G::int5),      Text32("text4", &G::text4),
+    I64("long1", &G::long1),
+    I16("short1", &G::short1),
+    I32("int1", &G::int1),
+    I32("int2", &G::int2),
+    I32("int3", &G::int3),
+    I64("long2", &G::long2),
+    I64("long3", &G::long3),
+    Text32("text1", &G::text1),
+    I64("long4", &G::long4),
+    Text32("text2", &G::text2),
+    I32("int4", &G::int4),
+    Text32("text3", &G::text3),
+    I32("int5", &G::int5),
+    Text32("text4", &G::text4),
 };
 
 using T = TempMessageEvent;
@@ -104,16 +120,32 @@ inline constexpr auto kTempMessage = std::tuple{
 // declaration order.
 using GE = GroupEvent;
 inline constexpr auto kGroupEvent = std::tuple{
-    I64("long1", &GE::long1), I16("eventType", &GE::eventType), I16("short2", &GE::short2), I64("long3", &GE::long3),
-    I32("int1", &GE::int1),   I32("int2", &GE::int2),           I32("int3", &GE::int3),     I64("long2", &GE::long2),
-    I64("long4", &GE::long4), I64("long5", &GE::long5),         Text32("text1", &GE::text1),
+    I64("long1", &GE::long1),
+    I16("eventType", &GE::eventType),
+    I16("short2", &GE::short2),
+    I64("long3", &GE::long3),
+    I32("int1", &GE::int1),
+    I32("int2", &GE::int2),
+    I32("int3", &GE::int3),
+    I64("long2", &GE::long2),
+    I64("long4", &GE::long4),
+    I64("long5", &GE::long5),
+    Text32("text1", &GE::text1),
 };
 
 using FE = FriendEvent;
 inline constexpr auto kFriendEvent = std::tuple{
-    I64("long1", &FE::long1), I16("eventType", &FE::eventType), I16("short2", &FE::short2), I32("int1", &FE::int1),
-    I32("int2", &FE::int2),   I32("int3", &FE::int3),           I64("long2", &FE::long2),   I64("long3", &FE::long3),
-    I64("long4", &FE::long4), I64("long5", &FE::long5),         Text32("text1", &FE::text1),
+    I64("long1", &FE::long1),
+    I16("eventType", &FE::eventType),
+    I16("short2", &FE::short2),
+    I32("int1", &FE::int1),
+    I32("int2", &FE::int2),
+    I32("int3", &FE::int3),
+    I64("long2", &FE::long2),
+    I64("long3", &FE::long3),
+    I64("long4", &FE::long4),
+    I64("long5", &FE::long5),
+    Text32("text1", &FE::text1),
 };
 
 using S = SelfEvent;

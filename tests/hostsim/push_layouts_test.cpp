@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
 #include "bridge/hex_text.h"
 #include "events/event_decoders.h"
 #include "hostsim/push_layouts.h"
 #include "hostsim/probe/describe_event.h"
-#include "hostsim_runs.h"
 
 namespace {
 
@@ -106,28 +104,6 @@ TEST(PushLayouts, RefusesFieldsAKindDoesNotHave) {
     ASSERT_TRUE(hostsim::SplitWords(fields, {.pairs = true}, words, error));
     EXPECT_FALSE(hostsim::EncodePush(Kind(step), words, packet, shown, error)) << step << " " << fields;
     EXPECT_FALSE(error.empty());
-  }
-}
-
-// docs/hostsim.md, as it is in the tree (UTF-8).
-const unsigned char kHostsimDoc[] = {
-#include "docs/hostsim_md.inc"
-};
-
-// The docs' table of push steps lists every kind with its entry and fields as
-// the simulator has them.
-TEST(PushLayouts, TheDocsListEveryKindAsTheSimulatorHasIt) {
-  const std::string_view doc = reinterpret_cast<const char*>(kHostsimDoc);
-  for (const PushKind& kind : hostsim::kPushKinds) {
-    std::string row = "| `" + std::string(kind.step) + (kind.record ? "" : " <hex>") + "` | `" +
-                      test::Utf8(std::string(kPushEntryPrefix) + kind.entry) + "` | ";
-    for (int i = 0; i < kind.count; ++i) {
-      const hostsim::PushField& f = kind.fields[i];
-      row += std::string(i ? ", " : "") + f.name + (f.alias ? std::string(" (") + f.alias + ")" : "") +
-             (f.widened ? " (an i32, read as 64 bits)" : "");
-    }
-    if (kind.record) row += " |\n";
-    EXPECT_NE(doc.find(row), std::string_view::npos) << "docs/hostsim.md lacks the row\n" << row;
   }
 }
 

@@ -99,7 +99,6 @@ constexpr Argument MemRef(const char* name) { return {kMemRef, name}; }
 constexpr Argument I64List(const char* name) { return {kI64List, name}; }
 constexpr Argument Collection(const char* name) { return {kCollection, name}; }
 
-// clang-format off
 inline constexpr HostFunction kHostFunctions[] = {
     // slot, host function, HostApi method, packet items (argument names), reply
     {2, "输出日志", "OutputLog", {I32("number"), Text32("text")}, kNone},  // arguments: message, then the number
@@ -205,7 +204,6 @@ inline constexpr HostFunction kHostFunctions[] = {
     {102, "群聊_更新头像", "UpdateGroupAvatar", {I64("account"), I64("group"), MemRef("picture")}, kOk},
     {103, "自身_取等级加速情况", "GetLevelAcceleration", {I64("account")}, kRawText, {}, kByAddress},
 };
-// clang-format on
 
 }  // namespace catalogue
 
@@ -217,8 +215,8 @@ inline constexpr int kLastSlot = 103;
 // The catalogue line of `slot`; slots run 2 to 103 in table order.
 constexpr const HostFunction& HostFunctionAt(int slot) { return kHostFunctions[slot - kFirstSlot]; }
 
-// The line of a host function name, or of a HostApi method name; null when
-// the catalogue has none.
+// The line of a host function by the host's name, or by the name of its
+// HostApi method; null when the catalogue has none.
 constexpr const HostFunction* FindHostFunction(std::string_view name) {
   for (const HostFunction& f : kHostFunctions) {
     if (name == f.name) return &f;

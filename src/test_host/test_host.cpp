@@ -3,20 +3,22 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 
 #include "bridge/hex_text.h"
 #include "bridge/host_connection.h"
 #include "bridge/packet_reader.h"
 #include "bridge/packet_writer.h"
 #include "events/event_decoders.h"
-#include "test_host/test_host_tables.h"
+#include "events/event_layouts.h"
 
 namespace {
 
 [[noreturn]] void Refuse(const std::string& message) { throw std::invalid_argument("TestHost: " + message); }
 
 // "发送消息_群聊 (SendGroupMessage)", readable in a UTF-8 message.
-std::string Shown(const HostFunction& f) { return GbkToUtf8(f.name) + " (" + test_host_tables::MethodOf(f) + ")"; }
+std::string Shown(const HostFunction& f) { return GbkToUtf8(f.name) + " (" + f.method + ")"; }
 
 const HostFunction& Function(std::string_view function) {
   const HostFunction* f = TestHost::FindFunction(function);
@@ -129,7 +131,7 @@ TestHost::Call Decode(const HostRequest& request) {
   bool whole = true;
   for (int i = 0; i < request.function.items.count; ++i) {
     TestHost::Argument a;
-    a.name = test_host_tables::ArgumentName(request.function, i);
+    a.name = request.function.items.name[i];
     a.value.item = request.function.items.item[i];
     if (whole) a.value = ReadValue(reader, request.function.items.item[i], request, referenced);
     whole = whole && a.value.present;
@@ -167,58 +169,41 @@ std::string Render(const TestHost::Value& v) {
 
 // ---- record replies --------------------------------------------------------------
 
-void Write(PacketWriter& w, const FriendEntry& e, Record) {
-  w.WriteI64(e.id);
-  w.WriteText32(e.text1);
-}
-void Write(PacketWriter& w, const GroupEntry& e, Record) {
-  w.WriteI64(e.id);
-  w.WriteText32(e.text1);
-  w.WriteI32(e.number1);
-}
-void Write(PacketWriter& w, const MemberEntry& e, Record layout) {
-  w.WriteI64(e.id);
-  w.WriteText32(e.text1);
-  w.WriteText32(e.text2);
-  w.WriteText32(e.text3);
-  w.WriteI32(e.number1);
-  w.WriteI32(e.number2);
-  w.WriteI32(e.number3);
-  w.WriteI32(layout == Record::kMemberInfo ? e.number5 : e.number4);
-}
-void Write(PacketWriter& w, const FriendRequestEntry& e, Record) {
-  w.WriteI64(e.id);
-  w.WriteText32(e.text1);
-  w.WriteText32(e.text2);
-  w.WriteI32(e.number1);
-}
-void Write(PacketWriter& w, const FeedEntry& e, Record) {
-  w.WriteI64(e.id);
-  w.WriteText32(e.text1);
-  w.WriteI32(e.number1);
-  w.WriteText32(e.text2);
-  w.WriteText32(e.text3);
-}
+void WriteField(PacketWriter& w, int64_t v) { w.WriteI64(v); }
+void WriteField(PacketWriter& w, int32_t v) { w.WriteI32(v); }
+void WriteField(PacketWriter& w, const GbkText& v) { w.WriteText32(v); }
 
-template <typename Entry> constexpr Record kLayoutOf = Record::kNoRecord;
-template <> constexpr Record kLayoutOf<FriendEntry> = Record::kFriend;
-template <> constexpr Record kLayoutOf<GroupEntry> = Record::kGroup;
-template <> constexpr Record kLayoutOf<FriendRequestEntry> = Record::kFriendRequest;
-template <> constexpr Record kLayoutOf<FeedEntry> = Record::kFeed;
+// The entries in layout R's fields, in reply order; false when R's entries
+// are of another type.
+template <Record R, typename Entry>
+bool WriteAs(PacketWriter& w, const std::vector<Entry>& entries) {
+  if constexpr (!std::is_same_v<typename RecordFields<R>::Entry, Entry>) {
+    return false;
+  } else {
+    for (const Entry& e : entries) {
+      std::apply([&](const auto&... field) { (WriteField(w, e.*(field.member)), ...); }, RecordFields<R>::fields);
+    }
+    return true;
+  }
+}
 
 template <typename Entry>
-bool Fits(const HostFunction& f) {
-  if constexpr (std::is_same_v<Entry, MemberEntry>) {
-    return f.record == Record::kMemberList || f.record == Record::kMemberInfo;
-  } else {
-    return f.record == kLayoutOf<Entry>;
+bool WriteEntries(PacketWriter& w, Record layout, const std::vector<Entry>& entries) {
+  switch (layout) {
+    case Record::kFriend: return WriteAs<Record::kFriend>(w, entries);
+    case Record::kGroup: return WriteAs<Record::kGroup>(w, entries);
+    case Record::kMemberList: return WriteAs<Record::kMemberList>(w, entries);
+    case Record::kMemberInfo: return WriteAs<Record::kMemberInfo>(w, entries);
+    case Record::kFriendRequest: return WriteAs<Record::kFriendRequest>(w, entries);
+    case Record::kFeed: return WriteAs<Record::kFeed>(w, entries);
+    case Record::kNoRecord: break;
   }
+  return false;
 }
 
 template <typename Entry>
 GbkText RecordsReply(std::string_view function, const std::vector<Entry>& entries, Reply kind) {
   const HostFunction& f = Expect(function, {kind});
-  if (!Fits<Entry>(f)) Refuse(Shown(f) + " replies records of another kind than this one");
   PacketWriter w;
   w.Reset();
   if (kind == Reply::kRecord) {
@@ -226,45 +211,54 @@ GbkText RecordsReply(std::string_view function, const std::vector<Entry>& entrie
   } else {
     w.WriteI32(static_cast<int32_t>(entries.size()));
   }
-  for (const Entry& e : entries) Write(w, e, f.record);
+  if (!WriteEntries(w, f.record, entries)) Refuse(Shown(f) + " replies records of another type than these");
   return Hex(w);
 }
 
 // ---- pushes ------------------------------------------------------------------
 
-GbkText PushText(const char* record, TestHost::Fields fields) {
-  const test_host_tables::EventLayout& layout = test_host_tables::LayoutOf(record);
-  std::vector<const TestHost::Field*> given(static_cast<size_t>(layout.count), nullptr);
+// The hex text of a push of `Record` from named fields, by the record's
+// packet table.
+template <typename Record>
+GbkText PushText(TestHost::Fields fields) {
+  constexpr const auto& layout = kEventFieldList<Record>;
+  auto field_list = [&] {
+    std::string out;
+    for (const EventFieldInfo& f : layout) out += std::string(out.empty() ? "" : " ") + f.name;
+    return out;
+  };
+  std::vector<const TestHost::Field*> given(layout.size(), nullptr);
   for (const TestHost::Field& field : fields) {
-    int at = -1;
-    for (int i = 0; i < layout.count && at < 0; ++i) {
-      const test_host_tables::EventField& f = layout.fields[i];
-      if (field.name == f.name || (f.alias && field.name == f.alias)) at = i;
-    }
-    if (at < 0) {
-      Refuse(std::string(record) + " has no field " + std::string(field.name) + "; its fields: " +
-             test_host_tables::FieldList(layout));
-    }
+    size_t at = 0;
+    while (at < layout.size() && field.name != layout[at].name) ++at;
+    if (at == layout.size()) Refuse("the record has no field " + std::string(field.name) + "; its fields: " + field_list());
     if (given[at]) Refuse(std::string(field.name) + " is given twice");
-    const bool text = layout.fields[at].wire == test_host_tables::Wire::kText32;
-    if (text != field.is_text) {
-      Refuse(std::string(record) + "." + layout.fields[at].name + " is a " + (text ? "text" : "number"));
-    }
+    const bool text = layout[at].wire == EventWire::kText32;
+    if (text != field.is_text) Refuse(std::string(field.name) + " is a " + (text ? "text" : "number"));
     given[at] = &field;
   }
   PacketWriter w;
   w.Reset();
-  for (int i = 0; i < layout.count; ++i) {
+  for (size_t i = 0; i < layout.size(); ++i) {
     const TestHost::Field* f = given[i];
     const int64_t n = f ? f->number : 0;
-    switch (layout.fields[i].wire) {
-      case test_host_tables::Wire::kI16: w.WriteU16(static_cast<uint16_t>(n)); break;
-      case test_host_tables::Wire::kI32: w.WriteI32(static_cast<int32_t>(n)); break;
-      case test_host_tables::Wire::kI64: w.WriteI64(n); break;
-      case test_host_tables::Wire::kText32: w.WriteText32(f ? f->text : GbkText()); break;
+    switch (layout[i].wire) {
+      case EventWire::kI16: w.WriteU16(static_cast<uint16_t>(n)); break;
+      case EventWire::kI32: w.WriteI32(static_cast<int32_t>(n)); break;
+      case EventWire::kI64: w.WriteI64(n); break;
+      case EventWire::kText32: w.WriteText32(f ? f->text : GbkText()); break;
     }
   }
   return Hex(w);
+}
+
+// The push decoded as the shell decodes it, and handed to its handler.
+template <typename Record>
+Record Deliver(HostApi& api, PluginHandlers& handlers, TestHost::Fields fields, Record (*decode)(const GbkText&),
+               void (PluginHandlers::*handler)(HostApi&, const Record&)) {
+  const Record record = decode(PushText<Record>(fields));
+  (handlers.*handler)(api, record);
+  return record;
 }
 
 // ---- the worker ---------------------------------------------------------------
@@ -355,10 +349,8 @@ TestHost::TestHost() : endpoint_(std::make_shared<Endpoint>()) {
 TestHost::~TestHost() { api_.Connect(nullptr); }
 
 const HostFunction* TestHost::FindFunction(std::string_view function) {
-  for (const HostFunction& f : kHostFunctions) {
-    if (function == f.name || function == test_host_tables::MethodOf(f)) return &f;
-  }
-  return nullptr;
+  const HostFunction* f = FindHostFunction(function);
+  return f ? f : FindHostMethod(function);
 }
 
 void TestHost::ReplyOk(std::string_view function, bool ok) {
@@ -455,41 +447,29 @@ std::vector<TestHost::Call> TestHost::CallsTo(std::string_view function) const {
 
 std::vector<GbkText> TestHost::Logs() const {
   std::vector<GbkText> out;
-  for (const Call& c : CallsTo(HostFunctionAt(2).name)) out.push_back(c.Text("text"));
+  for (const Call& c : CallsTo("OutputLog")) out.push_back(c.Text("text"));
   return out;
 }
 
 void TestHost::ForgetCalls() { endpoint_->ForgetCalls(); }
 
 FriendMessageEvent TestHost::PushFriendMessage(PluginHandlers& handlers, Fields fields) {
-  const FriendMessageEvent e = DecodeFriendMessage(PushText("FriendMessageEvent", fields));
-  handlers.OnFriendMessage(api_, e);
-  return e;
+  return Deliver(api_, handlers, fields, &DecodeFriendMessage, &PluginHandlers::OnFriendMessage);
 }
 GroupMessageEvent TestHost::PushGroupMessage(PluginHandlers& handlers, Fields fields) {
-  const GroupMessageEvent e = DecodeGroupMessage(PushText("GroupMessageEvent", fields));
-  handlers.OnGroupMessage(api_, e);
-  return e;
+  return Deliver(api_, handlers, fields, &DecodeGroupMessage, &PluginHandlers::OnGroupMessage);
 }
 TempMessageEvent TestHost::PushTempMessage(PluginHandlers& handlers, Fields fields) {
-  const TempMessageEvent e = DecodeTempMessage(PushText("TempMessageEvent", fields));
-  handlers.OnTempMessage(api_, e);
-  return e;
+  return Deliver(api_, handlers, fields, &DecodeTempMessage, &PluginHandlers::OnTempMessage);
 }
 GroupEvent TestHost::PushGroupEvent(PluginHandlers& handlers, Fields fields) {
-  const GroupEvent e = DecodeGroupEvent(PushText("GroupEvent", fields));
-  handlers.OnGroupEvent(api_, e);
-  return e;
+  return Deliver(api_, handlers, fields, &DecodeGroupEvent, &PluginHandlers::OnGroupEvent);
 }
 FriendEvent TestHost::PushFriendEvent(PluginHandlers& handlers, Fields fields) {
-  const FriendEvent e = DecodeFriendEvent(PushText("FriendEvent", fields));
-  handlers.OnFriendEvent(api_, e);
-  return e;
+  return Deliver(api_, handlers, fields, &DecodeFriendEvent, &PluginHandlers::OnFriendEvent);
 }
 SelfEvent TestHost::PushSelfEvent(PluginHandlers& handlers, Fields fields) {
-  const SelfEvent e = DecodeSelfEvent(PushText("SelfEvent", fields));
-  handlers.OnSelfEvent(api_, e);
-  return e;
+  return Deliver(api_, handlers, fields, &DecodeSelfEvent, &PluginHandlers::OnSelfEvent);
 }
 
 bool TestHost::PushChannelMessage(PluginHandlers& handlers, const ByteBuffer& packet) {

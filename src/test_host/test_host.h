@@ -7,8 +7,8 @@
 // (发送消息_群聊 account=10001 group=123 text="pong"), and answered with the
 // reply the test gave for that function (none given: the empty reply, which
 // every method reads as its empty result). The pushes are built from named
-// fields the way the host simulator builds them, decoded by the plug-in's own
-// decoders and handed straight to the handlers; the worker runs on the test's
+// fields by the packet tables the host simulator builds them by, decoded by
+// the plug-in's own decoders and handed straight to the handlers; the worker runs on the test's
 // thread, and each of its waits is answered by the test at once.
 //
 // Functions are named by their host name (GBK, "发送消息_群聊") or by their
@@ -46,7 +46,7 @@ class TestHost {
     int64_t number = 0;    // i64, i32, bool8 (0 or 1)
     GbkText text;          // text32, textTail
     ByteBuffer bytes;      // bytes32; memref: the bytes it pointed at
-    std::vector<int64_t> ids;                         // i64list
+    std::vector<int64_t> ids;                          // i64list
     std::vector<std::pair<int64_t, int32_t>> payments; // collection: account, hundredths
   };
 
@@ -122,10 +122,11 @@ class TestHost {
   std::vector<GbkText> Logs() const;
   void ForgetCalls();
 
-  // ---- pushes: the record built from the fields (by the record's field
-  // names, long1, text1, ..., or the simulator's names for them, account,
-  // group, from, text, ...; fields left out are 0 and empty), decoded as the
-  // shell decodes it and handed to the handler; the record is returned ----
+  // ---- pushes: the packet built from the fields, named as the record's
+  // members are (long1, text1, inner.kind, ...; events/event_layouts.h has
+  // each packet's fields in wire order; fields left out are 0 and empty),
+  // decoded as the shell decodes it and handed to the handler; the record
+  // is returned ----
   FriendMessageEvent PushFriendMessage(PluginHandlers& handlers, Fields fields = {});
   GroupMessageEvent PushGroupMessage(PluginHandlers& handlers, Fields fields = {});
   TempMessageEvent PushTempMessage(PluginHandlers& handlers, Fields fields = {});

@@ -199,7 +199,7 @@ const uint8_t* PlainRunScalar(const uint8_t* p, const uint8_t* end, Pairer<kSimd
   size_t n = pairer.count;
   for (; p < end; ++p) {
     const uint8_t c = *p;
-    if (c < 0x20 || IsGbkLeadByte(c, kHexCleaningRule)) break;  // as Stops: the rule takes them one by one
+    if (c < 0x20 || IsGbkLeadByte(c, kHexCleaningRule)) break;  // as the vector kernels stop: the rule takes them one by one
     digits[n] = c;
     n += c != ' ';  // no branch on the blanks, which come at random
     if (n == Pairer<kSimd>::kChunk) {

@@ -97,8 +97,6 @@ HEX_SSSE3_INLINE __m128i PairUp(__m128i values) {
   return _mm_maddubs_epi16(values, _mm_set1_epi16(0x0110));  // 16 x the first of a pair + the second
 }
 
-// Decodes blocks of 48 characters (16 canonical groups) while they are
-// canonical; returns the blocks decoded.
 HEX_SSSE3 size_t CanonicalBlocksSsse3(const uint8_t* in, size_t blocks, uint8_t* out) {
   const __m128i space = _mm_set1_epi8(' ');
   for (size_t b = 0; b < blocks; ++b, in += 48, out += 16) {
@@ -145,9 +143,6 @@ HEX_SSSE3_INLINE unsigned BlankMask(__m128i x) {
 // the byte-by-byte rule.
 HEX_SSSE3_INLINE __m128i Stops(__m128i x) { return _mm_cmpgt_epi8(_mm_set1_epi8(0x20), x); }
 
-// Copies 16-byte blocks without their blanks to `digits` at *count, while no
-// block holds a stop, 16 bytes are left and *count stays within limit.
-// Writes up to 64 bytes past *count.
 HEX_SSSE3 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
                                          size_t limit) {
   size_t n = *count;
@@ -173,8 +168,6 @@ HEX_SSSE3 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t* end, u
   return p;
 }
 
-// Pairs cleaned characters 16 at a time into bytes (a non-digit counts as 0);
-// returns the characters used.
 HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* out) {
   size_t i = 0;
   for (; i + 16 <= count; i += 16, out += 8) {
@@ -186,8 +179,6 @@ HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* o
   return i;
 }
 
-// Encodes 16 bytes to 48 characters per block (the last is the space after
-// the block's last byte, so a block never holds the buffer's last byte).
 HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) {
   const __m128i digits = Load(kUpperHexDigits);
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -204,8 +195,8 @@ HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) 
   }
 }
 
-// The same work 32 bytes at a time: each 128-bit lane does what one SSSE3
-// register does, so the lane tables are used as they are.
+// ---- AVX2: the same work 32 bytes at a time; each 128-bit lane does what one
+// SSSE3 register does, so the lane tables are used as they are.
 
 HEX_AVX2_INLINE __m256i BothLanes(const void* p) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
@@ -259,7 +250,7 @@ HEX_AVX2_INLINE size_t AppendWithoutBlanks(__m256i x, uint32_t blanks, uint8_t* 
   return AppendWithoutBlanks(_mm256_extracti128_si256(x, 1), blanks >> 16, digits, n);
 }
 
-// CompactRunSsse3 with 32-byte blocks (then 16-byte ones).
+// 32-byte blocks, then CompactRunSsse3's 16-byte ones.
 HEX_AVX2 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
                                        size_t limit) {
   const __m256i space = _mm256_set1_epi8(' ');

@@ -23,6 +23,8 @@ std::vector<std::string> KeysInOrder(const HashTable& table) {
 }
 
 TEST(HashTableSet, ResultsZeroToThree) {
+  static_assert(static_cast<int>(SetResult::kRefused) == 0 && static_cast<int>(SetResult::kAdded) == 1 &&
+                static_cast<int>(SetResult::kReplaced) == 2 && static_cast<int>(SetResult::kKept) == 3);
   HashTable table;
   ASSERT_TRUE(table.Init(10, 10));
   EXPECT_EQ(table.Set("k", "one"), SetResult::kAdded);

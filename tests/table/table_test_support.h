@@ -1,16 +1,25 @@
 // Helpers of the table tests: reference forms of the hashes, a process-wide
-// feature override for the duration of a scope, and memory that ends right
-// before an inaccessible page.
+// feature override for the duration of a scope, memory that ends right before
+// an inaccessible page, and insertion results by name.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "guarded_page.h"
 #include "table/hash_support.h"
+#include "table/hash_table.h"
+
+// Insertion results by name in the tests' failure messages.
+inline void PrintTo(SetResult result, std::ostream* out) {
+  static const char* const kNames[] = {"kRefused", "kAdded", "kReplaced", "kKept"};
+  const auto code = static_cast<uint32_t>(result);
+  *out << (code < 4 ? kNames[code] : "SetResult(?)");
+}
 
 namespace table_test {
 

@@ -83,6 +83,12 @@ bool StartWorker(PluginHandlers& handlers) {
     return false;
   }
   g_context.handlers = &handlers;
+  // The process's first contact with the window system (its display
+  // connection: tens of milliseconds once, measured) is made here, on the
+  // host's thread, where the host has usually made it long ago. Otherwise the
+  // worker's apartment, whose hidden window needs it, would pay it at the
+  // start, and a stop at that moment would wait it out.
+  GetDesktopWindow();
   g_thread.Reset(CreateThread(nullptr, kWorkerStackReserve, WorkerMain, &g_context, STACK_SIZE_PARAM_IS_A_RESERVATION,
                               &g_thread_id));
   if (!g_thread) {

@@ -65,9 +65,16 @@ std::wstring EngineNumber(std::string_view literal, bool large, bool& tiny) {
   if (error != std::errc() || end != magnitude.data() + magnitude.size()) return Widen(literal);
   if (value == 0) return sign + L"0";
   if (std::isinf(value)) return sign + L"1e400";
-  char shortest[32];
-  const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
-  const std::string_view text(shortest, static_cast<size_t>(written.ptr - shortest));
+  // The shortest form, unless it writes a large integer out in more digits
+  // than a double holds: then the scientific one.
+  char shortest[40];
+  auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+  std::string_view text(shortest, static_cast<size_t>(written.ptr - shortest));
+  if (text.find('e') == std::string_view::npos && text.find_first_not_of("0.") != std::string_view::npos &&
+      text.size() - text.find_first_not_of("0.") > kMostDigits) {
+    written = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    text = std::string_view(shortest, static_cast<size_t>(written.ptr - shortest));
+  }
   // The shortest literal's scale: its exponent less its fraction digits.
   const size_t e = text.find('e');
   const std::string_view mantissa = text.substr(0, e);

@@ -1,10 +1,11 @@
 // Nerevo on the plug-in shell: the re-login worker is its worker, the
 // settings window its menu; it acts on no event.
+#include "base/durations.h"
 #include "bridge/host_api.h"
-#include "plugin/plugin_handlers.h"
 #include "relogin/relogin_loop.h"
 #include "relogin/settings_file.h"
 #include "relogin/settings_window.h"
+#include "shell/plugin_handlers.h"
 
 namespace {
 
@@ -18,7 +19,12 @@ class WorkerEnvironment : public ReloginEnvironment {
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
-  bool Wait(int64_t amount, int32_t unit) override { return context_.Wait(amount, unit); }
+  GbkText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
+  GbkText PluginName() override { return kPluginIdentity.name; }
+  std::chrono::milliseconds Now() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  }
+  bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
 
  private:
   WorkerContext& context_;

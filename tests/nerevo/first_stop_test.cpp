@@ -55,7 +55,8 @@ TEST(FirstStop, WithinA150MsInTenFreshProcesses) {
   std::vector<DWORD> runs;
   for (int run = 0; run < 10; ++run) {
     std::string command = std::string("\"") + program + "\" --gtest_filter=FirstStopChild.*";
-    STARTUPINFOA startup = {sizeof startup};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessA(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process));

@@ -2,12 +2,11 @@
 
 #include <windows.h>
 
+#include "events/event_pushes.h"
 #include "user_files.h"
 
 namespace hostsim {
 namespace {
-
-const char* const kPushKinds[7] = {"好友事件", "好友消息", "临时消息", "频道消息", "群聊事件", "群聊消息", "自身事件"};
 
 template <typename F>
 F Resolve(HMODULE module, const std::string& name, std::string& error) {
@@ -38,7 +37,7 @@ PluginHost::PluginHost(const std::string& path) {
   disable_ = Resolve<decltype(disable_)>(module_.Get(), "_禁用", missing);
   enable_ = Resolve<decltype(enable_)>(module_.Get(), "_启用", missing);
   unload_ = Resolve<decltype(unload_)>(module_.Get(), "_卸载", missing);
-  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), std::string("_推送") + kPushKinds[i], missing);
+  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), kEventPushes[i].entry, missing);
   ok_ = missing.empty();
   if (!ok_) error_ = path + " is no plug-in of this host: it lacks the exports" + missing;
 }
@@ -53,7 +52,7 @@ void PluginHost::Unload() { unload_(); }
 
 bool PluginHost::Push(const std::string& kind, const char* hex) {
   for (int i = 0; i < 7; ++i) {
-    if (kind == kPushKinds[i]) {
+    if (kind == PushKindName(kEventPushes[i])) {
       reinterpret_cast<void(__stdcall*)(const char*)>(pushes_[i])(hex);
       return true;
     }

@@ -11,6 +11,7 @@ function(nerevo_portable_core out root)
   file(GLOB core CONFIGURE_DEPENDS ${root}/src/base/*.cpp ${root}/src/table/*.cpp)
   list(APPEND core
     ${root}/src/bridge/hex_text.cpp
+    ${root}/src/bridge/hex_text_x86.cpp
     ${root}/src/bridge/packet_reader.cpp
     ${root}/src/bridge/packet_writer.cpp
     ${root}/src/bridge/process_heap.cpp

@@ -23,6 +23,8 @@ const Case kCases[] = {
     {"Chinese", "\xE4\xBD\xA0\xE5\xA5\xBD", u"\u4F60\u597D", "\xC4\xE3\xBA\xC3"},
     {"the euro sign of code page 936", "\xE2\x82\xAC", u"\u20AC", "\x80"},
     {"a character GBK lacks (Hangul)", "a\xED\x95\x9C" "b", u"a\uD55Cb", "a?b"},
+    // No look-alike either: GBK has \u0101 (A8 A1), not \u0100.
+    {"a character GBK lacks beside one it has", "\xC4\x80\xC4\x81", u"\u0100\u0101", "?\xA8\xA1"},
     {"a character outside the BMP", "x\xF0\x9F\x98\x80y", u"x\U0001F600y", "x?y"},
     {"two outside the BMP, one GBK character between",
      "\xF0\x9F\x98\x80\xE4\xB8\xAD\xF0\x9F\x98\x81", u"\U0001F600\u4E2D\U0001F601", "?\xD6\xD0?"},

@@ -24,11 +24,12 @@ using ByteBuffer = std::vector<uint8_t>;
 //     them) becomes "?", one for each character; so does every ill-formed
 //     sequence of the UTF-8 or UTF-16 text (a lone surrogate, a byte that
 //     begins no character), one for each maximal ill-formed part.
-//   - a GBK byte sequence that is no GBK character becomes "?" (U+003F): a
-//     lead byte with the byte after it, or a lone byte. Windows's code page
-//     936, which the DLL converts with, gives its private-use characters for
-//     the user-defined areas (AAA1-AFFE, F8A1-FEFE, A140-A7A0) and for the
-//     byte FF instead; native builds give "?" there too.
+//   - every GBK character converts the same in both builds. A byte sequence
+//     that is none is Windows's to read in the DLL (its code page 936 gives
+//     private-use characters for the user-defined areas AAA1-AFFE,
+//     F8A1-FEFE and A140-A7A0 and for the byte FF, "?" for the rest); native
+//     builds make "?" (U+003F) of it: of a lead byte with the byte after it,
+//     or of a lone byte.
 GbkText Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
 GbkText Utf16ToGbk(std::u16string_view utf16);

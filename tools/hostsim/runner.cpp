@@ -1,10 +1,17 @@
 #include "runner.h"
 
+#include <windows.h>
+
 #include "bridge/hex_text.h"
 #include "console.h"
 #include "typed_reply.h"
 
 namespace hostsim {
+
+const char* const kBarrierEntries[13] = {
+    "Init_Vora",     "_菜单",         "_禁用",         "_启用",         "_推送好友事件", "_推送好友消息", "_推送临时消息",
+    "_推送频道消息", "_推送群聊事件", "_推送群聊消息", "_推送自身事件", "_卸载",         "工作线程",
+};
 
 std::string CallText(const DecodedCall& call) {
   const std::string arguments = RenderArguments(call);
@@ -24,6 +31,7 @@ Runner::Runner(const RunOptions& options) {
   host.SetCallObserver([this](const HostCall& call) {
     DecodedCall decoded = DecodeCall(call);
     decoded.number = log.Add(decoded);
+    NoteBarrierLine(decoded);
     const Printing p = printing();
     if (p != Printing::kOff) PrintCall(decoded, p == Printing::kRaw);
   });
@@ -71,6 +79,66 @@ bool Runner::Load(const std::string& path, std::string& why) {
 void Runner::Free() {
   plugin_.reset();
   freed_ = true;
+}
+
+void Runner::NoteBarrierLine(const DecodedCall& call) {
+  if (call.call.name != "输出日志") return;
+  const Argument* text = nullptr;
+  for (const Argument& a : call.arguments) {
+    if (a.name == "text") text = &a;
+  }
+  if (!text) return;
+  const std::string& line = text->value.text;
+  const std::string colon = "：", open = "未完成（", close = "）";
+  const size_t name_end = line.find(colon);
+  const size_t open_at = line.find(open);
+  if (name_end == std::string::npos || open_at == std::string::npos || open_at < name_end + colon.size() ||
+      line.size() < close.size() || line.compare(line.size() - close.size(), close.size(), close) != 0 ||
+      line.size() < open_at + open.size() + close.size()) {
+    return;
+  }
+  BarrierLine barrier;
+  barrier.entry = line.substr(name_end + colon.size(), open_at - name_end - colon.size());
+  bool known = false;
+  for (const char* entry : kBarrierEntries) known = known || barrier.entry == entry;
+  if (!known) return;
+  barrier.call = call.number;
+  barrier.reason = line.substr(open_at + open.size(), line.size() - close.size() - open_at - open.size());
+  barrier.text = line;
+  barrier.step = step.load();
+  std::lock_guard lock(mutex_);
+  // Another plug-in's name, or a line of the plug-in's own that looks alike.
+  if (!plugin_name_.empty() && line.compare(0, name_end, plugin_name_) != 0) return;
+  barrier_lines_.push_back(barrier);
+}
+
+void Runner::SetPluginName(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  plugin_name_ = name;
+}
+
+std::vector<BarrierLine> Runner::BarrierLines() const {
+  std::lock_guard lock(mutex_);
+  return barrier_lines_;
+}
+
+bool Runner::TakeBarrierLine(const std::function<bool(const BarrierLine&)>& match, unsigned long ms,
+                             BarrierLine& taken) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      for (BarrierLine& line : barrier_lines_) {
+        if (!line.expected && match(line)) {
+          line.expected = true;
+          taken = line;
+          return true;
+        }
+      }
+    }
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(5);
+  }
 }
 
 void Runner::SetPrinting(Printing printing) {

@@ -890,10 +890,12 @@ int RunScenario(const Scenario& scenario, const RunOptions& options) {
   if (failed > total && (barrier_failed || UnexpectedBarrier(runner, barrier))) {
     failed = barrier.step;
     passed = std::min(passed, barrier.step);
-    Line("hostsim: %s: the plug-in's barrier stopped an exception in %s (%s): %s; an expect-barrier %s after the "
-         "step accepts it",
+    const std::string accept = failed < total ? "an expect-barrier " + barrier.entry + " after the step accepts it"
+                                              : "the end has no step after it: end with unload, then expect-barrier " +
+                                                    barrier.entry;
+    Line("hostsim: %s: the plug-in's barrier stopped an exception in %s (%s): %s; %s",
          StepLocation(scenario, failed).c_str(), barrier.entry.c_str(), barrier.reason.c_str(),
-         BarrierText(barrier).c_str(), barrier.entry.c_str());
+         BarrierText(barrier).c_str(), accept.c_str());
   }
   if (failed <= total) {
     Line("hostsim: FAILED %s: %u of %u steps passed, %s", AtStep(scenario, failed).c_str(),

@@ -66,6 +66,8 @@ class Broken : public PluginHandlers {
     host.OutputLog("broken enabled");
     MeetAt("enable");
   }
+  // Also in the _卸载 of an enabled plug-in.
+  void OnDisable(HostApi&) override { MeetAt("disable"); }
   void OnMenu(HostApi&) override { MeetAt("menu"); }
   bool HasWorker() const override { return Place() == "worker"; }
   void RunWorker(WorkerContext& context) override {
@@ -94,10 +96,7 @@ const char* __stdcall Init_Vora(uint32_t host_table_callback) {
   return ShellInit(kBrokenIdentity, host_table_callback);
 }
 void __stdcall PluginMenu() { ShellMenu(Handlers); }
-void __stdcall PluginDisable() {
-  MeetAt("disable");
-  ShellDisable(Handlers, "_禁用");
-}
+void __stdcall PluginDisable() { ShellDisable(Handlers, "_禁用"); }
 int32_t __stdcall PluginEnable() { return ShellEnable(Handlers); }
 void __stdcall PushFriendEvent(const char* hex) { ShellPush(Handlers, PushKind::kFriendEvent, hex); }
 void __stdcall PushFriendMessage(const char* hex) { ShellPush(Handlers, PushKind::kFriendMessage, hex); }

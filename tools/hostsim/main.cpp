@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         hostsim::Line("hostsim: %s", error.c_str());
         return 2;
       }
+      hostsim::BeginGuardedStep({"during the demo", "during the demo"}, 0);  // no limit: the demo waits on purpose
       return hostsim::RunDemo(dll, options);
     }
     if (arg == "--scenario") {

@@ -39,6 +39,15 @@ bool ReadAt(const std::string& bytes, size_t at, T& value) {
   return true;
 }
 
+// The bytes a loaded module's image spans (0 for none).
+size_t ImageSize(HMODULE module) {
+  if (!module) return 0;
+  const auto* base = reinterpret_cast<const uint8_t*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.SizeOfImage;
+}
+
 }  // namespace
 
 std::string PluginFileProblem(const std::string& head) {
@@ -86,6 +95,9 @@ PluginHost::PluginHost(const std::string& path) {
   {
     const InPlugin in("DllMain (LoadLibrary)", true);
     module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));
+    const DWORD error = GetLastError();
+    ReportLoaderFault(!module_, reinterpret_cast<uintptr_t>(module_.Get()), ImageSize(module_.Get()));
+    SetLastError(error);
   }
   if (!module_) {
     error_ = "cannot load the plug-in " + path + ": " + ErrorText(GetLastError(), path);
@@ -137,8 +149,12 @@ bool PluginHost::Push(const std::string& kind, const char* hex) {
 }
 
 void PluginHost::Free() {
+  if (!module_) return;
+  const auto base = reinterpret_cast<uintptr_t>(module_.Get());
+  const size_t size = ImageSize(module_.Get());  // read while the image is there
   const InPlugin in("DllMain (FreeLibrary)", true);
   module_.Reset();
+  ReportLoaderFault(false, base, size);
 }
 
 }  // namespace hostsim

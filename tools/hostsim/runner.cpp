@@ -31,6 +31,7 @@ Runner::Runner(const RunOptions& options) {
   host.SetCallObserver([this](const HostCall& call) {
     DecodedCall decoded = DecodeCall(call);
     decoded.number = log.Add(decoded);
+    ++calls;
     NoteBarrierLine(decoded);
     const Printing p = printing();
     if (p != Printing::kOff) PrintCall(decoded, p == Printing::kRaw);

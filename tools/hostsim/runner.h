@@ -61,6 +61,7 @@ class Runner {
   unsigned long step_timeout_ms = 5000;  // how long a step may take beyond its own waits (0: no limit)
   std::atomic<int> expectations{0};      // met so far; the step guard reads it too
   std::atomic<size_t> step{0};           // the index of the step under way
+  std::atomic<size_t> calls{0};          // made so far: the log's size, read without its lock
   // The name in the identity Init_Vora returned: the barrier's lines begin with it.
   void SetPluginName(const std::string& name);
 

@@ -812,10 +812,11 @@ bool DrivesPlugin(const std::string& command) {
   return FindPushKind(command) != nullptr;
 }
 
-// "2 expectations met, 5 host calls". Safe on any thread at any time.
+// "2 expectations met, 5 host calls". Safe on any thread at any time (no
+// lock: a thread stuck or faulted in the middle of a call may hold one).
 std::string Tally(const Runner& r) {
   const int met = r.expectations.load();
-  const size_t calls = r.log.Size();
+  const size_t calls = r.calls.load();
   return std::to_string(met) + (met == 1 ? " expectation met, " : " expectations met, ") + std::to_string(calls) +
          (calls == 1 ? " host call" : " host calls");
 }

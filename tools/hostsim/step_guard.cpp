@@ -223,15 +223,23 @@ void EndGuardedStep() {
 }
 
 InPlugin::InPlugin(const char* entry, bool loader) : outer_(g_entry.exchange(entry)), loader_(loader) {
-  if (loader_) g_in_loader = true;
+  if (loader_) {
+    g_loader_faulted = 0;
+    g_in_loader = true;
+  }
 }
 
 InPlugin::~InPlugin() {
-  if (loader_) {
-    g_in_loader = false;
-    if (g_loader_faulted) HandOver(&g_loader_fault, g_loader_place);  // reported as met where it was
-  }
+  if (loader_) g_in_loader = false;
   g_entry.store(outer_);
+}
+
+void ReportLoaderFault(bool load_failed, uintptr_t image_base, size_t image_size) {
+  if (!g_loader_faulted) return;
+  const auto at = reinterpret_cast<uintptr_t>(g_loader_fault.ExceptionAddress);
+  const bool in_image = image_size > 0 && at >= image_base && at - image_base < image_size;
+  if (load_failed || in_image) HandOver(&g_loader_fault, g_loader_place);  // reported as met where it was
+  g_loader_faulted = 0;
 }
 
 std::string FaultName(unsigned long code, unsigned long access, unsigned long address_accessed, bool has_access) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -54,8 +55,8 @@ void EndGuardedStep();
 // (a GBK text: "_推送群聊消息", "LoadLibrary"); the reports say so.
 // `loader`: the entry is the library's DllMain, run by LoadLibrary or
 // FreeLibrary. The loader may stop a fault there by itself (the load then
-// fails, or the unload seems fine): a fault seen there is reported when the
-// object goes, as any other.
+// fails, or the unload seems fine): a fault seen there is kept for
+// ReportLoaderFault.
 class InPlugin {
  public:
   explicit InPlugin(const char* entry, bool loader = false);
@@ -67,6 +68,12 @@ class InPlugin {
   const char* outer_;
   bool loader_;
 };
+
+// After LoadLibrary or FreeLibrary, still in the InPlugin of the loader: a
+// fault the loader stopped is reported (and the process ended) when the load
+// failed or the fault lay in the plug-in's own image. One the system met and
+// handled inside its own code (a probe of memory) is let go.
+void ReportLoaderFault(bool load_failed, uintptr_t image_base, size_t image_size);
 
 // The text of an exception code ("access violation", "stack overflow", ...),
 // and where an address lies ("Broken.dll+0x1A2B", "0x00000000, in no module").

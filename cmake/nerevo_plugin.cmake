@@ -1,6 +1,6 @@
 # Building plug-ins on the shell, in this source tree and from an installed kit
 # (find_package(NerevoSdk)). The file that includes this one first sets
-# NEREVO_SDK_TEMPLATES to the folder of the shell's two templates: src/plugin/
+# NEREVO_SDK_TEMPLATES to the folder of the shell's two templates: src/shell/
 # here, share/nerevo/ in a kit.
 #
 # nerevo_add_plugin(<target> NAME <name> AUTHOR <author> VERSION <version>

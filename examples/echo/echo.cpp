@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/gbk_text.h"
-#include "plugin/plugin_handlers.h"
+#include "shell/plugin_handlers.h"
 
 namespace {
 

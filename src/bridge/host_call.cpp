@@ -10,10 +10,12 @@ namespace {
 GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
   // The stop check comes last before the host is entered: a worker being
   // stopped makes no further call (and one asked to halt halts here).
+  HaltIfAsked();
   if (StopRequested()) return {};
   const uint32_t reply = CallHostEntry(entry, args, count);
   // And again on the way back: a worker asked to halt while the host had it
   // halts as soon as it is back, before it runs on into the library's code.
+  HaltIfAsked();
   if (StopRequested()) return {};
   return CopyHostText(reinterpret_cast<const char*>(reply));
 }

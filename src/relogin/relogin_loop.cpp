@@ -1,15 +1,13 @@
 #include "relogin/relogin_loop.h"
 
-#include <exception>
 #include <vector>
-
-#include "base/failure_reason.h"
 
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
 #include "win/message_pump.h"
 #include "relogin/settings_file.h"
 #include "script/script_json.h"
+#include "shell/barrier.h"
 
 namespace {
 
@@ -45,19 +43,11 @@ bool RunPass(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>
 // line; the worker goes on after the interval.
 bool RunPassBehindBarrier(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>& names,
                           int64_t& pauses) {
-  const char* why = nullptr;
-  try {
-    return RunPass(env, accounts, names, pauses);
-  } catch (const std::exception& e) {
-    why = FailureReason(&e);
-  } catch (...) {
-    why = FailureReason(nullptr);
-  }
-  try {
-    env.OutputLog(GbkText(kPassAbandonedLog) + "（" + why + "）");
-  } catch (...) {  // not even the line: the pass is abandoned all the same
-  }
-  return true;
+  bool go_on = true;
+  RunBehindBarrier(
+      kPassEntry, [&env](const GbkText& line) { env.OutputLog(line); },
+      [&] { go_on = RunPass(env, accounts, names, pauses); });
+  return go_on;
 }
 
 bool WaitSetting(ReloginEnvironment& env, const char* key) {

@@ -46,8 +46,8 @@ inline constexpr const char* kLoginFailedCacheValid = "登录失败，缓存未�
 // The log text that follows the start delay.
 inline constexpr const char* kStartLogSuffix = "秒后启动自动检测";
 
-// The log text of an abandoned pass, before its reason in brackets.
-inline constexpr const char* kPassAbandonedLog = "本轮检测未完成";
+// What an abandoned pass's log line calls the pass: "本轮检测未完成（<reason>）".
+inline constexpr const char* kPassEntry = "本轮检测";
 
 // Runs the loop on the calling thread (which then owns its script engine).
 void RunReloginLoop(ReloginEnvironment& environment);

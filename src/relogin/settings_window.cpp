@@ -2,17 +2,15 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/failure_reason.h"
 #include "bridge/host_api.h"
-
 #include "relogin/filter_digits.h"
 #include "relogin/settings_file.h"
 #include "relogin/settings_form.h"
+#include "shell/barrier.h"
 #include "win/gui_font.h"
 #include "win/module_folder.h"
 #include "win/wide_text.h"
@@ -86,21 +84,14 @@ void CreateControls(HWND window, HFONT font) {
 // The window procedure is called by the system: no exception may leave it. A
 // change that fails (no memory, say) is not written; the window stays open.
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  const char* why = nullptr;
-  try {
-    return HandleMessage(window, message, wparam, lparam);
-  } catch (const std::exception& e) {
-    why = FailureReason(&e);
-  } catch (...) {
-    why = FailureReason(nullptr);
+  INT_PTR result = FALSE;
+  const auto report = [window](const GbkText& line) {
+    if (WindowState* state = StateOf(window)) state->Report(line);
+  };
+  if (!RunBehindBarrier("设置窗口", report, [&] { result = HandleMessage(window, message, wparam, lparam); })) {
+    return message == WM_COMMAND ? TRUE : FALSE;
   }
-  if (WindowState* state = StateOf(window)) {
-    try {
-      state->Report(GbkText("设置窗口未完成（") + why + "）");
-    } catch (...) {
-    }
-  }
-  return message == WM_COMMAND ? TRUE : FALSE;
+  return result;
 }
 
 INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -67,7 +67,9 @@ HANDLE ThreadStopEvent() { return static_cast<HANDLE>(g_event.Get()); }
 
 bool StopRequested() {
   const HANDLE event = ThreadStopEvent();
-  if (!event || WaitForSingleObject(event, 0) != WAIT_OBJECT_0) return false;
+  return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+void HaltIfAsked() {
   if (auto* signal = static_cast<StopSignal*>(g_signal.Get()); signal && signal->HaltRequested()) signal->Halt();
-  return true;
 }

@@ -6,10 +6,11 @@
 // A stop can also ask the thread to halt where it stands: when the library is
 // unloaded without the worker stopped first, the worker may not run on into
 // code that is about to be unmapped, and its thread cannot end normally while
-// the unloading thread holds the loader lock. A halting thread's next check
-// (StopRequested) does not return: it reports that it has halted and sleeps
-// until it is ended. Every check sits where the thread holds no lock of the
-// plug-in's and is inside no call of the system or the host.
+// the unloading thread holds the loader lock. Halting is a step of its own,
+// HaltIfAsked, taken at the thread's halt points: the end of every wait, the
+// start and the end of every host call, and the end of the worker's routine.
+// Each sits where the thread holds no lock of the plug-in's and is inside no
+// call of the system or the host. StopRequested only answers.
 //
 // The registration uses a system thread-local slot, not a C++ thread_local:
 // a host thread that only asks (StopRequested is false for it) leaves nothing
@@ -37,7 +38,7 @@ class StopSignal {
   // has halted or `thread` has ended; true when one of them happened.
   bool RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept;
 
-  // Used by StopRequested on the worker's thread.
+  // Used by HaltIfAsked on the worker's thread.
   [[noreturn]] void Halt() noexcept;
   bool HaltRequested() const noexcept { return halt_.load(); }
 
@@ -59,6 +60,10 @@ void SetThreadStopEvent(HANDLE event);
 // The calling thread's stop event, or null for a thread that has none.
 HANDLE ThreadStopEvent();
 
-// The stop check: true once the calling thread's stop is requested. A thread
-// asked to halt does not return from here.
+// True once the calling thread's stop is requested; a pure query.
 bool StopRequested();
+
+// A halt point: a thread that a stop asked to halt reports that it has halted
+// and does not return from here (it sleeps until its thread is ended); any
+// other thread returns at once.
+void HaltIfAsked();

@@ -14,8 +14,8 @@
 
 #include "hostsim/plugin_host.h"
 #include "hostsim/simulated_host.h"
-#include "plugin/plugin_shell.h"
-#include "plugin/plugin_state.h"
+#include "shell/plugin_shell.h"
+#include "shell/plugin_state.h"
 #include "sample_packets.h"
 #include "test_support.h"
 

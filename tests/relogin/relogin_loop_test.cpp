@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,31 @@ TEST(ReloginLoop, LeavesAtTheFirstWaitThatReportsAStop) {
   const std::vector<std::string> expected = {
       "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "wait 0 s",
       "accounts", "may 10001", "online 10001", "wait 100 ms",
+  };
+  EXPECT_EQ(env.calls, expected);
+}
+
+// A pass that throws is abandoned with one log line giving the reason; the
+// loop goes on after the interval.
+TEST(ReloginLoop, APassThatFailsCostsOneLogLineAndTheLoopGoesOn) {
+  class FailingList : public ScriptedEnvironment {
+   public:
+    GbkText GetFrameworkAccounts() override {
+      ScriptedEnvironment::GetFrameworkAccounts();
+      if (++lists_ == 1) throw std::bad_alloc();
+      throw std::runtime_error("列表坏了");
+    }
+
+   private:
+    int lists_ = 0;
+  };
+  FailingList env;
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "3"}};
+  RunReloginLoop(env);
+  const std::vector<std::string> expected = {
+      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "wait 0 s",
+      "accounts", "log 本轮检测未完成（内存不足）", "read 每次延迟", "wait 3 s",
+      "accounts", "log 本轮检测未完成（列表坏了）", "read 每次延迟", "wait 3 s",
   };
   EXPECT_EQ(env.calls, expected);
 }

@@ -21,8 +21,8 @@
 #include "bridge/host_api.h"
 #include "events/event_decoders.h"
 #include "hostsim/probe/describe_event.h"
-#include "plugin/identity.h"
-#include "plugin/plugin_state.h"
+#include "shell/identity.h"
+#include "shell/plugin_state.h"
 #include "win/module_folder.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "bridge/host_call.h"
 #include "hostsim/plugin_host.h"
 #include "hostsim/simulated_host.h"
-#include "plugin/identity.h"
-#include "plugin/md5.h"
+#include "shell/identity.h"
+#include "shell/md5.h"
+#include "shell/plugin_state.h"
+#include "table/hash_table.h"
 #include "win/module_folder.h"
 #include "win/unique_handle.h"
-#include "plugin/plugin_state.h"
-#include "table/hash_table.h"
 #include "test_support.h"
 
 namespace {

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/durations.h"
 #include "failing_new.h"
 #include "hostsim/simulated_host.h"
-#include "plugin/plugin_shell.h"
-#include "plugin/plugin_state.h"
-#include "plugin/worker_control.h"
+#include "shell/plugin_shell.h"
+#include "shell/plugin_state.h"
+#include "shell/worker_control.h"
 #include "sample_packets.h"
 #include "test_support.h"
 #include "win/process_threads.h"
@@ -103,7 +104,7 @@ struct Entry {
 // when memory is back.
 TEST_F(Shell, EveryEntrySurvivesMemoryRunningOutAtEachAllocation) {
   const std::string message = GroupMessageHex("ping");
-  probe_.worker = [](WorkerContext& context) { context.Wait(60, 1); };
+  probe_.worker = [](WorkerContext& context) { context.Wait(std::chrono::seconds(60)); };
   const Entry entries[] = {
       {"Init_Vora",
        [&] { EXPECT_STREQ(ShellInit(kProbe, hostsim::SimulatedHost::TableCallbackAddress()), identity_.c_str()); },
@@ -183,7 +184,7 @@ TEST_F(Shell, AWorkerThatWaitsLeavesOnItsOwnAtOnce) {
   std::atomic<bool> left{false};
   probe_.worker = [&](WorkerContext& context) {
     EXPECT_FALSE(context.StopRequested());
-    EXPECT_FALSE(context.Wait(60, 1));  // ended by the stop
+    EXPECT_FALSE(context.Wait(std::chrono::seconds(60)));  // ended by the stop
     EXPECT_TRUE(context.StopRequested());
     context.Host().OutputLog("not sent");  // a stopping worker makes no host call
     left = true;
@@ -209,7 +210,7 @@ TEST_F(Shell, AWorkerInASlowHostCallIsWaitedForAndOneThatNeverChecksIsEnded) {
   });
   probe_.worker = [](WorkerContext& context) {
     context.Host().GetFrameworkAccounts();
-    context.Wait(60, 1);
+    context.Wait(std::chrono::seconds(60));
   };
   const int terminations = WorkerTerminations();
   ASSERT_TRUE(StartWorker(probe_));
@@ -246,7 +247,7 @@ TEST_F(Shell, AWorkerThatThrowsEndsWithOneLogLine) {
 TEST_F(Shell, AtUnloadAWaitingWorkerHaltsAtItsNextCheck) {
   std::atomic<bool> ran_on{false};
   probe_.worker = [&](WorkerContext& context) {
-    context.Wait(60, 1);
+    context.Wait(std::chrono::seconds(60));
     ran_on = true;
   };
   const int terminations = WorkerTerminations();
@@ -259,6 +260,24 @@ TEST_F(Shell, AtUnloadAWaitingWorkerHaltsAtItsNextCheck) {
   EXPECT_FALSE(ran_on);
   EXPECT_EQ(WorkerTerminations(), terminations + 1);
   EXPECT_EQ(CountOwnThreads(), threads);
+}
+
+// StopRequested only answers: a worker that polls it runs on to its end, and
+// at an unload it halts where its routine ends, at once.
+TEST_F(Shell, AtUnloadAWorkerThatOnlyAsksRunsToItsEndAndHaltsThere) {
+  std::atomic<bool> left{false};
+  probe_.worker = [&](WorkerContext& context) {
+    while (!context.StopRequested()) Sleep(5);
+    left = true;
+  };
+  const int terminations = WorkerTerminations();
+  ASSERT_TRUE(StartWorker(probe_));
+  Sleep(100);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(StopWorkerAtUnload(), WorkerExit::kLeft);
+  EXPECT_LT(Elapsed(start), 500u);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(WorkerTerminations(), terminations + 1);
 }
 
 TEST_F(Shell, TheWorkerHasItsOwnStackReserve) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "plugin/plugin_handlers.h"
-#include "plugin/plugin_shell.h"
+#include "shell/plugin_handlers.h"
+#include "shell/plugin_shell.h"
 
 extern "C" {
 

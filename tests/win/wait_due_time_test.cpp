@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "relogin/wait_due_time.h"
+#include "win/wait_due_time.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/plugin_shell.h"
+#include "shell/plugin_shell.h"
 
 #include <mutex>
 #include <string_view>
@@ -6,10 +6,10 @@
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
 #include "events/event_decoders.h"
-#include "plugin/barrier.h"
-#include "plugin/identity.h"
-#include "plugin/plugin_state.h"
-#include "plugin/worker_control.h"
+#include "shell/barrier.h"
+#include "shell/identity.h"
+#include "shell/plugin_state.h"
+#include "shell/worker_control.h"
 #include "table/hash_support.h"
 #include "table/hash_table.h"
 #include "win/module_folder.h"
@@ -41,7 +41,7 @@ void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex) {
 }  // namespace
 
 const char* ShellInit(const PluginIdentity& identity, uint32_t host_table_callback) noexcept {
-  RunBehindBarrier("Init_Vora", [&] {
+  RunBehindBarrier("Init_Vora", ReportToHost, [&] {
     LastIdentityText() = BuildIdentity(identity, host_table_callback);  // the previous text is released here
   });
   // On a failure the host gets the text it had, still valid.
@@ -49,11 +49,11 @@ const char* ShellInit(const PluginIdentity& identity, uint32_t host_table_callba
 }
 
 void ShellMenu(HandlersSource handlers) noexcept {
-  RunBehindBarrier("_菜单", [&] { handlers().OnMenu(Host()); });
+  RunBehindBarrier("_菜单", ReportToHost, [&] { handlers().OnMenu(Host()); });
 }
 
 int32_t ShellEnable(HandlersSource handlers) noexcept {
-  RunBehindBarrier("_启用", [&] {
+  RunBehindBarrier("_启用", ReportToHost, [&] {
     PluginHandlers& h = handlers();
     std::lock_guard lock(g_lifecycle);
     if (!g_enabled) {
@@ -66,7 +66,7 @@ int32_t ShellEnable(HandlersSource handlers) noexcept {
 }
 
 void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
-  RunBehindBarrier(entry, [&] {
+  RunBehindBarrier(entry, ReportToHost, [&] {
     std::lock_guard lock(g_lifecycle);
     StopWorker();
     if (!g_enabled) return;
@@ -76,7 +76,7 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
 }
 
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
-  RunBehindBarrier(kPushEntries[static_cast<int>(kind)], [&] {
+  RunBehindBarrier(kPushEntries[static_cast<int>(kind)], ReportToHost, [&] {
     PluginHandlers& h = handlers();
     if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) {
       // Nothing reads this push: its text is copied and released, as the

@@ -7,9 +7,17 @@
 //
 // A thread with a stop event (stop_signal.h) also watches it: once the event is
 // set, the wait ends at once, and so does every later wait of that thread.
+// The end of every wait is a halt point (HaltIfAsked).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "base/durations.h"
+
 bool TimedWait(std::optional<int64_t> amount = std::nullopt, std::optional<int32_t> unit = std::nullopt);
+
+// The worker's wait: `length` (nothing when it is 0 or less) the same way,
+// answering whether the thread may go on: false once its stop is requested
+// (the wait then ended early or never began), true when the time ran out.
+bool WaitUnlessStopped(std::chrono::milliseconds length);

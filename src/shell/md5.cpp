@@ -1,4 +1,4 @@
-#include "plugin/md5.h"
+#include "shell/md5.h"
 
 #include <windows.h>
 #include <bcrypt.h>

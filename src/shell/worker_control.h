@@ -13,7 +13,7 @@
 // StopWorkerAtUnload serves the detach notification of an unload that came
 // without _卸载: there the loader lock is held, and a thread cannot end
 // normally (its exit needs that lock), so waiting for the worker to leave
-// would never end. Instead the worker is asked to halt at its next check,
+// would never end. Instead the worker is asked to halt at its next halt point,
 // where it holds no lock and runs no more of the library's code; once it has
 // halted (or after kStopGraceMs) its thread is terminated, and the call
 // returns when the thread is gone, so nothing of the library runs after the

@@ -1,4 +1,4 @@
-#include "relogin/wait_due_time.h"
+#include "win/wait_due_time.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "plugin/barrier.h"
+#include "shell/barrier.h"
 
 #include "bridge/host_api.h"
-#include "plugin/plugin_state.h"
+#include "shell/plugin_state.h"
 
 void ReportToHost(const GbkText& text) noexcept {
   if (!StartedUp()) return;
@@ -9,12 +9,5 @@ void ReportToHost(const GbkText& text) noexcept {
     Host().OutputLog(Plugin().name + "：" + text);
   } catch (...) {
     // Not even the line could be built: nothing more can be done here.
-  }
-}
-
-void ReportFailure(const char* where, const char* why) noexcept {
-  try {
-    ReportToHost(GbkText(where) + "未完成（" + why + "）");
-  } catch (...) {
   }
 }

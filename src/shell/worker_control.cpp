@@ -1,13 +1,13 @@
-#include "plugin/worker_control.h"
+#include "shell/worker_control.h"
 
 #include <atomic>
 #include <string>
 
-#include "plugin/barrier.h"
-#include "plugin/plugin_handlers.h"
-#include "plugin/plugin_state.h"
-#include "relogin/timed_wait.h"
+#include "shell/barrier.h"
+#include "shell/plugin_handlers.h"
+#include "shell/plugin_state.h"
 #include "win/stop_signal.h"
+#include "win/timed_wait.h"
 #include "win/unique_handle.h"
 
 namespace {
@@ -20,10 +20,7 @@ class ThreadContext : public WorkerContext {
 
   HostApi& Host() override { return ::Host(); }
   bool StopRequested() override { return ::StopRequested(); }
-  bool Wait(int64_t amount, int32_t unit) override {
-    TimedWait(amount, unit);
-    return !::StopRequested();
-  }
+  bool Wait(std::chrono::milliseconds length) override { return WaitUnlessStopped(length); }
 };
 
 ThreadContext g_context;  // its stop is released only after the thread has ended
@@ -40,7 +37,10 @@ void ReportStartFailure(const char* what, DWORD error) noexcept {
 DWORD WINAPI WorkerMain(void* context) {
   auto* worker = static_cast<ThreadContext*>(context);
   if (SetThreadStopSignal(&worker->stop)) {
-    RunBehindBarrier("工作线程", [&] { worker->handlers->RunWorker(*worker); });
+    RunBehindBarrier("工作线程", ReportToHost, [&] { worker->handlers->RunWorker(*worker); });
+    // A worker that returned while an unload asks it to halt halts here: its
+    // thread cannot end while the unloading thread holds the loader lock.
+    HaltIfAsked();
     SetThreadStopSignal(nullptr);
   } else {
     ReportStartFailure("无法登记停止信号", GetLastError());

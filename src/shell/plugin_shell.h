@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin_handlers.h"
+#include "shell/plugin_handlers.h"
 
 using HandlersSource = PluginHandlers& (*)();
 

@@ -1,10 +1,12 @@
 // Nerevo on the plug-in shell: the re-login worker is its worker, the
 // settings window its menu; it acts on no event.
+#include "base/durations.h"
 #include "bridge/host_api.h"
-#include "plugin/plugin_handlers.h"
 #include "relogin/relogin_loop.h"
 #include "relogin/settings_file.h"
 #include "relogin/settings_window.h"
+#include "shell/plugin_handlers.h"
+#include "win/wait_due_time.h"
 
 namespace {
 
@@ -18,7 +20,10 @@ class WorkerEnvironment : public ReloginEnvironment {
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
-  bool Wait(int64_t amount, int32_t unit) override { return context_.Wait(amount, unit); }
+  // The loop's amount and unit code, as the length the timed wait makes of them.
+  bool Wait(int64_t amount, int32_t unit) override {
+    return context_.Wait(std::chrono::milliseconds(WaitLengthMs(WaitDueTime(amount, unit))));
+  }
 
  private:
   WorkerContext& context_;

@@ -1,5 +1,6 @@
 // TimedWait under Wine: lengths, waits that end at once, the stop event, and
-// the thread's messages served (and the quit message kept) while it waits.
+// the thread's messages served (and the quit message kept) while it waits;
+// and the worker's wait on it, which answers whether to go on.
 // Bounds are generous: they tell a wait of the right order from a wrong one
 // without depending on how busy the machine is.
 #include <gtest/gtest.h>
@@ -9,8 +10,9 @@
 #include <atomic>
 #include <functional>
 
+#include "base/durations.h"
 #include "win/stop_signal.h"
-#include "relogin/timed_wait.h"
+#include "win/timed_wait.h"
 #include "win/unique_handle.h"
 
 namespace {
@@ -86,6 +88,40 @@ TEST(TimedWait, StopEventEndsEvenTheEndlessDefaultWait) {
   }  // joins the waiter
   EXPECT_GE(endless_ms.load(), 250u);
   EXPECT_LT(later_ms.load(), 500u);
+}
+
+// The worker's wait answers whether to go on: true when its time ran out,
+// false once the thread's stop is requested, before the wait or during it;
+// TimedWait keeps answering true.
+TEST(WaitUnlessStopped, AnswersWhetherTheThreadMayGoOn) {
+  using std::chrono::milliseconds;
+  bool go_on = false;
+  EXPECT_GE(Measure([&] { go_on = WaitUnlessStopped(milliseconds(100)); }), 90u);
+  EXPECT_TRUE(go_on);
+  EXPECT_LT(Measure([] { EXPECT_TRUE(WaitUnlessStopped(milliseconds(0))); }), 500u);
+  EXPECT_LT(Measure([] { EXPECT_TRUE(WaitUnlessStopped(milliseconds(-5000))); }), 500u);
+
+  const UniqueEvent stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  HANDLE stop_event = stop.Get();
+  std::atomic<bool> during{true}, after{true}, timed{false};
+  std::atomic<DWORD> during_ms{0}, after_ms{0};
+  {
+    Later waiter(0, [&] {
+      SetThreadStopEvent(stop_event);
+      during_ms = Measure([&] { during = WaitUnlessStopped(std::chrono::seconds(60)); });
+      after_ms = Measure([&] { after = WaitUnlessStopped(milliseconds(0)); });
+      timed = TimedWait(60, 1);
+      SetThreadStopEvent(nullptr);
+    });
+    Sleep(200);
+    SetEvent(stop_event);
+  }
+  EXPECT_FALSE(during);
+  EXPECT_GE(during_ms.load(), 150u);
+  EXPECT_LT(during_ms.load(), 2000u);
+  EXPECT_FALSE(after);
+  EXPECT_LT(after_ms.load(), 500u);
+  EXPECT_TRUE(timed);
 }
 
 TEST(TimedWait, QuitMessageNeitherEndsTheWaitNorLeavesTheQueue) {

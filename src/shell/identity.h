@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/bytes.h"
-#include "plugin/plugin_handlers.h"
+#include "shell/plugin_handlers.h"
 
 // Fills PluginInfo from `identity` (its version is also the latest one; the
 // directory is the library's folder, "\data\plugin\" and the name; the

@@ -11,9 +11,9 @@
 //     plug-in. OnEnable runs before the worker starts, OnDisable after it has
 //     left.
 //   - RunWorker: on the plug-in's own thread, started at enable when
-//     HasWorker() says so. It should return soon after a wait reports the stop
-//     request (or StopRequested() turns true): the shell waits a bounded time
-//     for it to leave on its own and only then ends the thread.
+//     HasWorker() says so. It should return soon after a wait answers that it
+//     may not go on (or StopRequested() turns true): the shell waits a bounded
+//     time for it to leave on its own and only then ends the thread.
 //   - OnMenu: on the host thread that opened the plug-in's menu entry; it may
 //     block (a modal window) until the user is done.
 // A handler that throws is stopped at the barrier: the exception goes no
@@ -24,6 +24,7 @@
 #include <type_traits>
 
 #include "base/bytes.h"
+#include "base/durations.h"
 #include "bridge/host_api.h"
 #include "events/event_records.h"
 
@@ -33,12 +34,12 @@ class WorkerContext {
  public:
   virtual ~WorkerContext() = default;
   virtual HostApi& Host() = 0;
-  // True once the plug-in is being disabled or unloaded.
+  // True once the plug-in is being disabled or unloaded; it only answers.
   virtual bool StopRequested() = 0;
-  // Waits `amount` units (unit code 0: milliseconds, 1: seconds, 2: minutes,
-  // 3: hours) while dispatching the thread's window messages; returns false
-  // at once when the stop is requested, true when the time is up.
-  virtual bool Wait(int64_t amount, int32_t unit) = 0;
+  // Waits `length` (nothing when it is 0 or less) while dispatching the
+  // thread's window messages, and answers whether to go on: false at once
+  // when the stop is requested, true when the time is up.
+  virtual bool Wait(std::chrono::milliseconds length) = 0;
 };
 
 class PluginHandlers {

@@ -1,19 +1,22 @@
-#include "relogin/timed_wait.h"
+#include "win/timed_wait.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
 #include "win/message_pump.h"
-#include "win/unique_handle.h"
 #include "win/stop_signal.h"
-#include "relogin/wait_due_time.h"
+#include "win/unique_handle.h"
+#include "win/wait_due_time.h"
 
 namespace {
 
 // Keyboard, mouse move, mouse button, posted message, timer, paint, sent
 // message and hot key; raw input is not taken.
 constexpr DWORD kWakeMask = 0xFF;
+
+// The unit code of a wait measured in milliseconds.
+constexpr int32_t kMillisecondUnit = 0;
 
 // The longest single timeout handed to the system (below INFINITE).
 constexpr uint64_t kLongestSlice = 0x7FFFFFFF;
@@ -73,6 +76,12 @@ void WaitFor(std::optional<int64_t> amount, std::optional<int32_t> unit) {
 
 bool TimedWait(std::optional<int64_t> amount, std::optional<int32_t> unit) {
   WaitFor(amount, unit);
-  (void)StopRequested();  // the stop check: a thread asked to halt halts here
+  HaltIfAsked();
   return true;
+}
+
+bool WaitUnlessStopped(std::chrono::milliseconds length) {
+  WaitFor(length.count(), kMillisecondUnit);
+  HaltIfAsked();
+  return !StopRequested();
 }

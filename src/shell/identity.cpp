@@ -1,4 +1,4 @@
-#include "plugin/identity.h"
+#include "shell/identity.h"
 
 #include <new>
 #include <optional>
@@ -8,10 +8,10 @@
 #include "bridge/host_api.h"
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
-#include "plugin/md5.h"
-#include "win/module_folder.h"
-#include "plugin/plugin_state.h"
+#include "shell/md5.h"
+#include "shell/plugin_state.h"
 #include "table/hash_table.h"
+#include "win/module_folder.h"
 
 namespace {
 

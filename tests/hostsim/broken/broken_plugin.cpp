@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "plugin/plugin_shell.h"
+#include "shell/plugin_shell.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class Broken : public PluginHandlers {
   void OnMenu(HostApi&) override { MeetAt("menu"); }
   bool HasWorker() const override { return Place() == "worker"; }
   void RunWorker(WorkerContext& context) override {
-    context.Wait(50, 0);
+    context.Wait(std::chrono::milliseconds(50));
     MeetAt("worker");
   }
   void OnGroupMessage(HostApi& host, const GroupMessageEvent& message) override {

@@ -175,6 +175,9 @@ TEST(BrokenPlugin, AnExceptionTheBarrierStoppedFailsTheScenarioUnlessExpected) {
            "expect-barrier _推送群聊消息 reason=bang\n", 1,
        "hostsim: " + file + ":4: expect-barrier _推送群聊消息 reason=bang: no barrier line of _推送群聊消息 "
        "reason=bang (waited 0 ms)\n           seen " + line + "\n"},
+      // Lines that look alike but are the plug-in's own.
+      {"", "init\npush-group-message account=1 group=2 text=lookalike\nwait 1\n", 0,
+       "hostsim: passed: 3 steps, 0 expectations met, 2 host calls\n"},
       // Written wrong.
       {"", "expect-barrier _推送群消息\nexpect-barrier _禁用 text=x\n", 1,
        "hostsim: " + file + ":1: expect-barrier _推送群消息: no entry _推送群消息 (did you mean _推送群聊消息?)"},

@@ -91,25 +91,35 @@ void Runner::NoteBarrierLine(const DecodedCall& call) {
   if (!text) return;
   const std::string& line = text->value.text;
   const std::string colon = "：", open = "未完成（", close = "）";
-  const size_t name_end = line.find(colon);
-  const size_t open_at = line.find(open);
-  if (name_end == std::string::npos || open_at == std::string::npos || open_at < name_end + colon.size() ||
-      line.size() < close.size() || line.compare(line.size() - close.size(), close.size(), close) != 0 ||
-      line.size() < open_at + open.size() + close.size()) {
+  size_t name_end = std::string::npos;
+  {
+    // The line begins with the plug-in's name (as its identity gives it, when
+    // it gave one: a name may hold the colon too).
+    std::lock_guard lock(mutex_);
+    if (plugin_name_.empty()) {
+      name_end = line.find(colon);
+    } else if (line.compare(0, plugin_name_.size(), plugin_name_) == 0 &&
+               line.compare(plugin_name_.size(), colon.size(), colon) == 0) {
+      name_end = plugin_name_.size();
+    }
+  }
+  if (name_end == std::string::npos) return;
+  const size_t entry_at = name_end + colon.size();
+  const size_t open_at = line.find(open, entry_at);
+  if (open_at == std::string::npos || line.size() < open_at + open.size() + close.size() ||
+      line.compare(line.size() - close.size(), close.size(), close) != 0) {
     return;
   }
   BarrierLine barrier;
-  barrier.entry = line.substr(name_end + colon.size(), open_at - name_end - colon.size());
+  barrier.entry = line.substr(entry_at, open_at - entry_at);
   bool known = false;
   for (const char* entry : kBarrierEntries) known = known || barrier.entry == entry;
-  if (!known) return;
+  if (!known) return;  // a line of the plug-in's own that looks alike
   barrier.call = call.number;
   barrier.reason = line.substr(open_at + open.size(), line.size() - close.size() - open_at - open.size());
   barrier.text = line;
   barrier.step = step.load();
   std::lock_guard lock(mutex_);
-  // Another plug-in's name, or a line of the plug-in's own that looks alike.
-  if (!plugin_name_.empty() && line.compare(0, name_end, plugin_name_) != 0) return;
   barrier_lines_.push_back(barrier);
 }
 

@@ -6,7 +6,9 @@
 //   illegal   runs an undefined instruction
 //   hang      loops for ever
 //   throw     throws std::runtime_error("boom"), which the shell's barrier stops
-// any other text is answered: "ping" with "pong" in the same group. The
+// and "lookalike" logs lines of its own that look like the barrier's (of a
+// place it does not name, of another plug-in's name). "ping" is answered
+// with "pong" in the same group. The
 // environment variable HOSTSIM_BROKEN="<place> <fault>" makes one of the
 // other places meet a fault: load, init, enable, worker (the plug-in's own
 // thread, which runs only then), menu, disable, unload or free.
@@ -77,6 +79,10 @@ class Broken : public PluginHandlers {
   void OnGroupMessage(HostApi& host, const GroupMessageEvent& message) override {
     Meet(message.text1);
     if (message.text1 == "ping") host.SendGroupMessage(message.long1, message.long2, "pong");
+    if (message.text1 == "lookalike") {
+      host.OutputLog("Broken：设置窗口未完成（x）");
+      host.OutputLog("Other：_推送群聊消息未完成（x）");
+    }
   }
 };
 

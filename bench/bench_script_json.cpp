@@ -1,7 +1,7 @@
 // The JSON object's share of a re-login pass, against its floor.
 //
 // A pass is what the worker does with the object: Parse of the account list,
-// the root's member names, and two reads of every account's 附加信息 by path.
+// the root's member names, and one read of every account's 附加信息 by path.
 // Its floor is measured in the same run on a bare script control: the engine
 // evaluating the same list as a literal (handed over as a string value), plus
 // one bare evaluation of "1" per account with the dispatch ID of "Eval"
@@ -73,11 +73,10 @@ Pass WorkerPass(ScriptJson& json, const GbkText& list, std::vector<GbkText>& nam
   for (const GbkText& name : names) {
     const std::optional<GbkText> path = AccountInfoPath(name);
     if (!path) continue;
-    for (const char* candidate : {kCachedLogin, kLoginFailed}) {
-      if (time_each_read) t = Now();
-      pass.candidates += json.GetText(*path) == candidate;
-      if (time_each_read) pass.longest_read = std::max(pass.longest_read, Now() - t);
-    }
+    if (time_each_read) t = Now();
+    const GbkText info = json.GetText(*path);
+    if (time_each_read) pass.longest_read = std::max(pass.longest_read, Now() - t);
+    pass.candidates += info == kCachedLogin || info == kLoginFailed;
   }
   pass.reads = Now() - reads_start;
   return pass;
@@ -181,7 +180,7 @@ void PrintScriptCalls(int accounts) {
               "    the check in C++ %.1f (%s); the engine evaluating the list %.1f (as in the floor)\n",
               Ms(release), Ms(fresh), Ms(check), checked ? "JSON" : "refused", Ms(literal));
   std::printf("  GetMemberNames             %7.1f\n", Ms(pass.names));
-  std::printf("  longest of %d GetText   %7.3f\n", 2 * pass.accounts, Ms(pass.longest_read));
+  std::printf("  longest of %d GetText    %7.3f\n", pass.accounts, Ms(pass.longest_read));
   std::printf("  longest single script call %7.1f\n", Ms(std::max({release, literal, pass.names, pass.longest_read})));
 }
 
@@ -216,7 +215,7 @@ int main() {
   PrintMemory(5000, 10);
   PrintMemory(50000, 3);
 
-  std::printf("\nA pass (Parse, member names, two reads of the extra-information text per account) against its floor\n"
+  std::printf("\nA pass (Parse, member names, one read of the extra-information text per account) against its floor\n"
               "(the engine evaluating the list as a literal, plus one bare evaluation per account), ms:\n");
   std::printf("accounts JSON bytes     pass  ( Parse  names  reads)    floor  (literal  bare)  pass/floor\n");
   PrintPassAgainstFloor(5000, 5);

@@ -6,7 +6,6 @@
 #include "relogin/settings_file.h"
 #include "relogin/settings_window.h"
 #include "shell/plugin_handlers.h"
-#include "win/wait_due_time.h"
 
 namespace {
 
@@ -20,10 +19,12 @@ class WorkerEnvironment : public ReloginEnvironment {
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
-  // The loop's amount and unit code, as the length the timed wait makes of them.
-  bool Wait(int64_t amount, int32_t unit) override {
-    return context_.Wait(std::chrono::milliseconds(WaitLengthMs(WaitDueTime(amount, unit))));
+  GbkText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
+  GbkText PluginName() override { return kPluginIdentity.name; }
+  std::chrono::milliseconds Now() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   }
+  bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
 
  private:
   WorkerContext& context_;

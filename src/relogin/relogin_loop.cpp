@@ -1,9 +1,12 @@
 #include "relogin/relogin_loop.h"
 
+#include <string>
 #include <vector>
 
 #include "relogin/account_path.h"
+#include "relogin/attempt_book.h"
 #include "relogin/decimal_text.h"
+#include "relogin/relogin_tuning.h"
 #include "win/message_pump.h"
 #include "relogin/settings_file.h"
 #include "script/script_json.h"
@@ -11,70 +14,120 @@
 
 namespace {
 
-constexpr int32_t kMilliseconds = 0;
-constexpr int32_t kSeconds = 1;
-constexpr int64_t kPauseAfterAccountMs = 100;
-constexpr int64_t kShortestPassGapMs = 1000;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
-void OfferSecondLogin(ReloginEnvironment& env, const GbkText& name) {
-  const int64_t account = DecimalToInt64(name);
-  if (env.CanLoginAgain(account)) env.BringOnline(account);
-}
+constexpr milliseconds kPauseAfterAccount{100};
+constexpr milliseconds kShortestPassGap{1000};
 
-// One pass over the host's accounts; false when the worker is to stop.
-// `pauses` counts the pauses after accounts made so far.
-bool RunPass(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>& names, int64_t& pauses) {
-  accounts.Parse(env.GetFrameworkAccounts());
-  accounts.GetMemberNames(names);
-  const size_t count = names.size();
-  for (size_t i = 0; i < count; ++i) {
-    const GbkText& name = names[i];
-    if (const std::optional<GbkText> path = AccountInfoPath(name)) {
-      if (accounts.GetText(*path) == kCachedLoginInProgress) OfferSecondLogin(env, name);
-      if (accounts.GetText(*path) == kLoginFailedCacheValid) OfferSecondLogin(env, name);
+// What lives as long as the loop: the engine holding the latest list, its
+// member names and the rows of offers.
+struct WorkerState {
+  ScriptJson accounts;  // its engine and COM belong to this thread
+  std::vector<GbkText> names;
+  AttemptBook book;
+};
+
+class Pass {
+ public:
+  // `paused` sums the pauses made, also when the pass is cut short.
+  Pass(ReloginEnvironment& env, WorkerState& state, milliseconds& paused)
+      : env_(env),
+        state_(state),
+        tuning_(ReadReloginTuning([&env](const char* key) { return env.ReadTuning(key); })),
+        paused_(paused) {}
+
+  // One pass over the host's accounts; false when the worker is to stop.
+  bool Run() {
+    state_.accounts.Parse(env_.GetFrameworkAccounts());
+    state_.accounts.GetMemberNames(state_.names);
+    const size_t count = state_.names.size();
+    for (size_t i = 0; i < count; ++i) {
+      const bool offered = Visit(state_.names[i]);
+      if (!offered && tuning_.pause_after_offers_only) continue;
+      if (!env_.Wait(kPauseAfterAccount)) return false;
+      paused_ += kPauseAfterAccount;
     }
-    if (!env.Wait(kPauseAfterAccountMs, kMilliseconds)) return false;
-    ++pauses;
+    state_.book.PassCompleted();
+    return true;
   }
-  return true;
-}
+
+ private:
+  // Looks at one account; true when it was offered a second login.
+  bool Visit(const GbkText& name) {
+    const std::optional<GbkText> path = AccountInfoPath(name);
+    if (!path) return false;
+    // One read serves every check: the list does not change during the pass.
+    if (!tuning_.IsCandidate(state_.accounts.GetText(*path))) {
+      state_.book.NotCandidate(name);
+      return false;
+    }
+    switch (state_.book.Candidate(name, env_.Now(), tuning_)) {
+      case AttemptBook::Verdict::kOffer:
+        Offer(name);
+        return true;
+      case AttemptBook::Verdict::kGiveUp:
+        if (tuning_.log_outcomes) {
+          Log(name, kGivenUpLog + std::to_string(state_.book.Offers(name)) + kGivenUpLogEnd);
+        }
+        return false;
+      case AttemptBook::Verdict::kNotYet:
+      case AttemptBook::Verdict::kLeftAlone:
+        return false;
+    }
+    return false;
+  }
+
+  void Offer(const GbkText& name) {
+    const int64_t account = DecimalToInt64(name);
+    const bool allowed = env_.CanLoginAgain(account);
+    if (allowed) env_.BringOnline(account);
+    if (tuning_.log_outcomes) Log(name, allowed ? kBroughtOnlineLog : kRefusedLog);
+  }
+
+  void Log(const GbkText& name, const GbkText& what) {
+    env_.OutputLog(env_.PluginName() + "：账号" + std::to_string(DecimalToInt64(name)) + what);
+  }
+
+  ReloginEnvironment& env_;
+  WorkerState& state_;
+  const ReloginTuning tuning_;  // read once: an edit applies from the next pass
+  milliseconds& paused_;
+};
 
 // A pass that fails (an exception: no memory, say) is abandoned with one log
 // line; the worker goes on after the interval.
-bool RunPassBehindBarrier(ReloginEnvironment& env, ScriptJson& accounts, std::vector<GbkText>& names,
-                          int64_t& pauses) {
+bool RunPassBehindBarrier(ReloginEnvironment& env, WorkerState& state, milliseconds& paused) {
   bool go_on = true;
   RunBehindBarrier(
       kPassEntry, [&env](const GbkText& line) { env.OutputLog(line); },
-      [&] { go_on = RunPass(env, accounts, names, pauses); });
+      [&] { go_on = Pass(env, state, paused).Run(); });
   return go_on;
 }
 
-bool WaitSetting(ReloginEnvironment& env, const char* key) {
-  return env.Wait(DecimalToInt32(env.ReadSetting(key)), kSeconds);
+seconds SecondsSetting(ReloginEnvironment& env, const char* key) {
+  return seconds(DecimalToInt32(env.ReadSetting(key)));
 }
 
 // The check interval, but never a busy loop: whatever the setting holds (0,
 // empty, negative, junk), two passes start at least a second apart, the
 // pauses of the pass counted in.
-bool WaitInterval(ReloginEnvironment& env, int64_t pauses) {
-  const int32_t seconds = DecimalToInt32(env.ReadSetting(SettingsFile::kInterval));
-  const int64_t paused_ms = pauses * kPauseAfterAccountMs;
-  if (seconds >= 1 || paused_ms >= kShortestPassGapMs) return env.Wait(seconds, kSeconds);
-  return env.Wait(kShortestPassGapMs - paused_ms, kMilliseconds);
+bool WaitInterval(ReloginEnvironment& env, milliseconds paused) {
+  const seconds interval = SecondsSetting(env, SettingsFile::kInterval);
+  if (interval >= seconds(1) || paused >= kShortestPassGap) return env.Wait(interval);
+  return env.Wait(kShortestPassGap - paused);
 }
 
 }  // namespace
 
 void RunReloginLoop(ReloginEnvironment& env) {
-  ScriptJson accounts;  // its engine and COM belong to this thread
-  std::vector<GbkText> names;
+  WorkerState state;
   DispatchPendingMessages();
 
   env.OutputLog(env.ReadSetting(SettingsFile::kStartDelay) + kStartLogSuffix);
-  if (!WaitSetting(env, SettingsFile::kStartDelay)) return;
+  if (!env.Wait(SecondsSetting(env, SettingsFile::kStartDelay))) return;
   for (;;) {
-    int64_t pauses = 0;
-    if (!RunPassBehindBarrier(env, accounts, names, pauses) || !WaitInterval(env, pauses)) return;
+    milliseconds paused{0};
+    if (!RunPassBehindBarrier(env, state, paused) || !WaitInterval(env, paused)) return;
   }
 }

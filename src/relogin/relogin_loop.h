@@ -3,18 +3,27 @@
 //   1. Dispatch the thread's pending messages once; read the start delay T and
 //      log T + "秒后启动自动检测" (T exactly as read).
 //   2. Read the start delay again and wait that many seconds.
-//   3. Pass: ask the host for its account list (JSON; one member per account,
-//      named by its number), parse it, and for every member name K read the
-//      text at ['K'].附加信息 twice, once for each candidate text:
-//      "正在执行缓存登录" and "登录失败，缓存未失效，请重新登录". On a match, ask the
-//      host whether account K may log in again and, on yes, bring it online.
-//      After every account, matched or not, pause 100 ms.
+//   3. Pass: read the tuning of [重登配置] (relogin_tuning.h), ask the host for
+//      its account list (JSON; one member per account, named by its number),
+//      parse it, and for every member name K read the text at ['K'].附加信息
+//      once. An account is a candidate when that text is
+//      "正在执行缓存登录" or "登录失败，缓存未失效，请重新登录" (in this order),
+//      or one of the tuning's extra texts. A candidate whose row of offers
+//      allows it (attempt_book.h) is offered once: the loop asks the host
+//      whether account K may log in again and, on yes, brings it online.
+//      After every account, offered or not, pause 100 ms (only after offered
+//      ones when the tuning says so).
 //   4. Read the check interval, wait that many seconds, go back to 3. Passes
 //      start at least a second apart whatever the interval reads: below one
 //      second the wait is what the pass's pauses leave of a second.
 //
+// With no tuning in the file, a pass is exactly steps 3 and 4 over the two
+// fixed texts, every candidate offered on every pass.
+//
 // A pass that fails with an exception (no memory, say) is abandoned: one line
 // "本轮检测未完成（<reason>）" goes to the log and the loop goes on at step 4.
+// With 记录结果, each offer's outcome and each account given up on after
+// 最多尝试 gets one line "<plug-in name>：<what>", naming the account.
 //
 // Delays are decimal texts turned into seconds by DecimalToInt32, account
 // names into numbers by DecimalToInt64. The loop returns only when a wait
@@ -24,6 +33,7 @@
 #include <cstdint>
 
 #include "base/bytes.h"
+#include "base/durations.h"
 
 // What the loop talks to: the host, the settings and the clock.
 class ReloginEnvironment {
@@ -34,9 +44,14 @@ class ReloginEnvironment {
   virtual bool CanLoginAgain(int64_t account) = 0;          // "账号_可否二次登录"
   virtual void BringOnline(int64_t account) = 0;            // "账号_上线"
   virtual GbkText ReadSetting(const GbkText& key) = 0;      // SettingsFile::Read
-  // Waits `amount` units (unit code 1: seconds, 0: milliseconds); false when
-  // the worker is asked to stop, true otherwise.
-  virtual bool Wait(int64_t amount, int32_t unit) = 0;
+  virtual GbkText ReadTuning(const GbkText& key) = 0;       // SettingsFile::ReadTuning
+  // The plug-in's name, which begins its own log lines.
+  virtual GbkText PluginName() = 0;
+  // A steady clock: only differences between its readings count.
+  virtual std::chrono::milliseconds Now() = 0;
+  // Waits `duration` (returning at once when it is 0 or less) while the window
+  // messages of the thread flow; false when the worker is asked to stop.
+  virtual bool Wait(std::chrono::milliseconds duration) = 0;
 };
 
 // The two texts that make an account a candidate for a second login.
@@ -48,6 +63,13 @@ inline constexpr const char* kStartLogSuffix = "秒后启动自动检测";
 
 // What an abandoned pass's log line calls the pass: "本轮检测未完成（<reason>）".
 inline constexpr const char* kPassEntry = "本轮检测";
+
+// With 记录结果: "<name>：账号<number>" followed by one of these (the given-up
+// line by the number of offers, then its end).
+inline constexpr const char* kBroughtOnlineLog = "获准二次登录，已上线";
+inline constexpr const char* kRefusedLog = "不可二次登录";
+inline constexpr const char* kGivenUpLog = "已尝试";
+inline constexpr const char* kGivenUpLogEnd = "次，不再重登";
 
 // Runs the loop on the calling thread (which then owns its script engine).
 void RunReloginLoop(ReloginEnvironment& environment);

@@ -24,6 +24,21 @@ GbkText SettingsFile::Read(const GbkText& key) {
   return GbkText(buffer.data(), std::min<DWORD>(n, kReadBufferBytes - 1));
 }
 
+GbkText SettingsFile::ReadTuning(const GbkText& key) {
+  const GbkText path = Path();
+  if (path.empty()) return {};
+  // The profile function cuts a value that does not fit (at a character's
+  // end, so one byte or two short of the buffer): grow the buffer until two
+  // bytes are left over, so no text is cut short.
+  constexpr DWORD kLargest = kLongestTuningValue + 3;
+  for (DWORD size = kReadBufferBytes;; size = std::min<DWORD>(size * 2, kLargest)) {
+    std::vector<char> buffer(size, '\0');
+    const DWORD n = GetPrivateProfileStringA(kTuningSection, key.c_str(), "", buffer.data(), size, path.c_str());
+    if (n + 3 <= size) return GbkText(buffer.data(), n);
+    if (size == kLargest) return {};
+  }
+}
+
 bool SettingsFile::Write(const GbkText& key, const GbkText& value) {
   const GbkText path = Path();
   return !path.empty() && WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), path.c_str());

@@ -1,15 +1,20 @@
-// SettingsFile: the plug-in's two delays, whole seconds as decimal text, kept
-// in "配置.ini" in the folder that holds the plug-in library:
+// SettingsFile: the plug-in's two delays, whole seconds as decimal text, and
+// the optional re-login tuning (relogin_tuning.h), kept in "配置.ini" in the
+// folder that holds the plug-in library:
 //
 //   [延迟配置]
 //   启动延迟=60
 //   每次延迟=60
+//   [重登配置]
+//   最多尝试=3
 //
 // The file is the only store (nothing is cached): every call builds the path
 // afresh and goes through the Windows profile functions, so the worker sees a
 // change made in the settings window at its next read. The file is created by
 // the first write.
 #pragma once
+
+#include <cstddef>
 
 #include "base/bytes.h"
 
@@ -20,10 +25,23 @@ class SettingsFile {
   static constexpr const char* kInterval = "每次延迟";    // seconds between two passes
   static constexpr const char* kDefault = "60";
 
+  static constexpr const char* kTuningSection = "重登配置";
+  static constexpr const char* kTriggerTexts = "触发状态";
+  static constexpr const char* kMaxAttempts = "最多尝试";
+  static constexpr const char* kRetryInterval = "重试间隔";
+  static constexpr const char* kPauseAfterOffersOnly = "仅候选暂停";
+  static constexpr const char* kLogOutcomes = "记录结果";
+  // The longest tuning value read; a longer one reads as the empty text.
+  static constexpr size_t kLongestTuningValue = 1 << 20;
+
   // The value of `key` as written (possibly the empty text); "60" when the
   // file, the section or the key is missing, or the library's folder is
   // unknown.
   static GbkText Read(const GbkText& key);
+
+  // The value of `key` in [重登配置], whole however long (up to
+  // kLongestTuningValue bytes); the empty text when it is missing or longer.
+  static GbkText ReadTuning(const GbkText& key);
 
   // Writes `value` to `key`, creating the file and the section as needed. An
   // empty value keeps the key, with nothing after the equals sign. False when

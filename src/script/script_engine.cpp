@@ -1,21 +1,6 @@
 #include "script/script_engine.h"
 
-#include <atomic>
-
 #include "script/dispatch.h"
-
-namespace {
-
-// Numbers for what engines hold, never handed out twice (objects on
-// several threads each have engines of their own).
-uint64_t NextState() {
-  static std::atomic<uint64_t> last{0};
-  return ++last;
-}
-
-}  // namespace
-
-ScriptEngine::ScriptEngine() : state_(NextState()) {}
 
 std::unique_ptr<ScriptEngine> ScriptEngine::Start(const std::wstring& script, const std::wstring& setup) {
   std::unique_ptr<ScriptEngine> engine(new ScriptEngine);
@@ -34,31 +19,23 @@ std::unique_ptr<ScriptEngine> ScriptEngine::Start(const std::wstring& script, co
 
 ScriptEngine::~ScriptEngine() = default;  // the code object goes first
 
-uint64_t ScriptEngine::State() const { return handed_out_ ? NextState() : state_; }
-
-void ScriptEngine::Changed() { state_ = NextState(); }
-
 bool ScriptEngine::Eval(const std::wstring& statement, Variant& value) {
-  Changed();
   const Variant source = Variant::Text(statement);
   return SUCCEEDED(CallMethodById(control_.Get(), eval_id_, {{&source, 1}}, &value));
 }
 
 bool ScriptEngine::AddCode(const std::wstring& code) {
-  Changed();
   const Variant source = Variant::Text(code);
   return SUCCEEDED(CallMethodById(control_.Get(), add_code_id_, {{&source, 1}}));
 }
 
 bool ScriptEngine::Call(const wchar_t* name, std::initializer_list<std::span<const Variant>> parts,
-                        Variant& result, bool reads_only) {
-  if (!reads_only) Changed();
+                        Variant& result) {
   const DISPID id = FunctionId(name);
   return id != DISPID_UNKNOWN && SUCCEEDED(CallMethodById(code_object_.Get(), id, parts, &result));
 }
 
 bool ScriptEngine::SetGlobal(const wchar_t* name, const Variant& value) {
-  Changed();
   return SUCCEEDED(PutProperty(code_object_.Get(), name, value));
 }
 

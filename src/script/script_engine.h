@@ -49,32 +49,20 @@ class ScriptEngine {
   bool AddCode(const std::wstring& code);
   // Calls the loaded script's function `name` (kept by the caller for the
   // engine's life: its dispatch ID is cached under it) with the arguments
-  // of the parts one after another. `reads_only`: the caller vouches that
-  // the function changes nothing the engine holds.
-  bool Call(const wchar_t* name, std::initializer_list<std::span<const Variant>> parts, Variant& result,
-            bool reads_only = false);
+  // of the parts one after another.
+  bool Call(const wchar_t* name, std::initializer_list<std::span<const Variant>> parts, Variant& result);
   // Sets a global variable of the loaded script to `value`.
   bool SetGlobal(const wchar_t* name, const Variant& value);
   // The control's "Error" object: its report of the last error.
   ComPtr<IDispatch> ErrorReport();
 
-  // What the engine holds, as a number that changes with every call that may
-  // change it (and is never the same for two engines): equal numbers mean
-  // an unchanged engine. Once the control is handed out, whoever holds it
-  // can change anything unseen, and no two numbers are equal any more.
-  uint64_t State() const;
-  void HandOut() { handed_out_ = true; }
-
  private:
-  ScriptEngine();
+  ScriptEngine() = default;
   DISPID FunctionId(const wchar_t* name);
-  void Changed();
 
   ComPtr<IDispatch> control_;
   ComPtr<IDispatch> code_object_;  // released before the control
   DISPID eval_id_ = DISPID_UNKNOWN;
   DISPID add_code_id_ = DISPID_UNKNOWN;
   std::vector<std::pair<std::wstring_view, DISPID>> function_ids_;
-  uint64_t state_;
-  bool handed_out_ = false;
 };

@@ -164,9 +164,6 @@ ScriptJson& ScriptJson::operator=(ScriptJson other) noexcept {
   std::swap(apartment_, other.apartment_);
   std::swap(root_name_, other.root_name_);
   std::swap(engine_, other.engine_);
-  std::swap(last_path_, other.last_path_);
-  std::swap(last_resolved_, other.last_resolved_);
-  std::swap(last_text_, other.last_text_);
   return *this;
 }
 
@@ -254,22 +251,11 @@ int32_t ScriptJson::GetType(const GbkText& path) const {
 }
 
 GbkText ScriptJson::GetText(const GbkText& path, bool json_form) const {
-  if (engine_ && last_text_.state == engine_->State() && last_text_.json_form == json_form &&
-      last_text_.path == path) {
-    return last_text_.text;
-  }
   const auto p = Resolve(path);
   if (!p) return {};
-  GbkText text = ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
+  return ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
     return json_form ? Stringify(Statement(*p)) : Statement(*p) + L".toString()" + kUnmark;
   });
-  if (engine_) {
-    last_text_.state = engine_->State();
-    last_text_.path = path;
-    last_text_.json_form = json_form;
-    last_text_.text = text;
-  }
-  return text;
 }
 
 int32_t ScriptJson::GetMemberNames(std::vector<GbkText>& names, const GbkText& path) const {
@@ -382,7 +368,6 @@ GbkText ScriptJson::GetJson(const GbkText& path) const {
 
 ComPtr<IDispatch> ScriptJson::GetEngine() const {
   if (!engine_) return {};
-  engine_->HandOut();  // what it holds can change unseen from now on
   IDispatch* control = engine_->Control();
   control->AddRef();
   return ComPtr<IDispatch>::Adopt(control);
@@ -414,9 +399,8 @@ int32_t ScriptJson::GetAllValues(const GbkText& path, bool recursive) const {
 
 // ---- paths ------------------------------------------------------------------
 
-std::shared_ptr<const ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& path) const {
-  if (last_resolved_ && path == last_path_) return last_resolved_;
-  auto under_root = std::make_shared<Resolved>();
+std::unique_ptr<const ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& path) const {
+  auto under_root = std::make_unique<Resolved>();
   if (path.empty()) {
     under_root->walkable = true;
     return under_root;
@@ -427,7 +411,7 @@ std::shared_ptr<const ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& p
   // is kept; anything else is put under the root.
   const bool may_be_kept = path.compare(0, root_name_.size(), root_name_) == 0;
   if (may_be_kept) {
-    auto kept = std::make_shared<Resolved>();
+    auto kept = std::make_unique<Resolved>();
     kept->kept = true;
     const PathStep& first = steps->front();
     if (first.kind == PathStep::kIdentifier && first.text == Root()) {
@@ -441,11 +425,6 @@ std::shared_ptr<const ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& p
   }
   under_root->steps = std::move(*steps);
   SetWalkable(under_root->steps, under_root->step_args, under_root->walkable);
-  if (!may_be_kept) {
-    // Its resolution depends on the path alone.
-    last_path_ = path;
-    last_resolved_ = under_root;
-  }
   return under_root;
 }
 
@@ -469,7 +448,7 @@ bool ScriptJson::Walk(const Resolved& path, int32_t kind, std::optional<int32_t>
   if (!engine_) return false;
   const Variant head = Variant::Int(kind);
   const Variant tail = Variant::Int(index.value_or(0));
-  return engine_->Call(kReadFunction, {{&head, 1}, path.step_args, {&tail, index ? 1u : 0u}}, value, true);
+  return engine_->Call(kReadFunction, {{&head, 1}, path.step_args, {&tail, index ? 1u : 0u}}, value);
 }
 
 template <typename MakeStatement>

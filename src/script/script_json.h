@@ -143,7 +143,7 @@ class ScriptJson {
  private:
   struct Resolved;
   // The path resolved to start at the root; null for a refused path.
-  std::shared_ptr<const Resolved> Resolve(const GbkText& path) const;
+  std::unique_ptr<const Resolved> Resolve(const GbkText& path) const;
   // The resolved path as it goes into a statement.
   std::wstring Statement(const Resolved& path) const;
   // Whether the resolved path names a value other than null or undefined.
@@ -174,17 +174,4 @@ class ScriptJson {
   ComApartment apartment_;  // declared first: outlives the engine
   GbkText root_name_;
   std::shared_ptr<ScriptEngine> engine_;  // shared by copies
-  // The last path resolved without looking into the engine, and its
-  // resolution: the worker reads every path twice in a row.
-  mutable GbkText last_path_;
-  mutable std::shared_ptr<const Resolved> last_resolved_;
-  // The last text GetText read, and what the engine held then (its State):
-  // read again with nothing changed in between, it is the same text.
-  struct TextRead {
-    uint64_t state = 0;
-    GbkText path;
-    bool json_form = false;
-    GbkText text;
-  };
-  mutable TextRead last_text_;
 };

@@ -42,11 +42,48 @@ TEST(Demo, ShowsTheWorkerAtWorkOnTheUsersOwnList) {
   EXPECT_STREQ(value, "1");
 }
 
+// UTF-8 bytes, as the demo prints them and a user writes files (this file's
+// narrow literals are GBK).
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+TEST(Demo, TakesTheTuningFromTheUsersSettingsFileAndOptions) {
+  test::TempFolder folder;
+  folder.CopyDll();
+  test::WriteFileBytes(folder.File("accounts.json"),
+                       U8(u8"{\"20001\":{\"附加信息\":\"正在执行缓存登录\"},\"20002\":{\"附加信息\":\"掉线\"},"
+                          u8"\"20003\":{\"附加信息\":\"在线\"}}"));
+  test::WriteFileBytes(folder.File("mine.ini"),
+                       U8(u8"[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n[重登配置]\r\n最多尝试=1\r\n"));
+  const test::HostsimRun run =
+      RunHostsim(folder, "--demo --accounts \"" + folder.File("accounts.json") + "\" --settings \"" +
+                             folder.File("mine.ini") + "\" --triggers Offline|掉线 --allow 20002 --log-outcomes --passes 3");
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  const std::string& out = run.output;
+  EXPECT_NE(out.find(U8(u8"启动延迟=0, 每次延迟=1")), std::string::npos) << out;  // the user's delays stand
+  EXPECT_NE(out.find(U8(u8"20002        掉线")), std::string::npos) << out;
+  EXPECT_NE(out.find(U8(u8"Nerevo：账号20002获准二次登录，已上线")), std::string::npos) << out;
+  EXPECT_NE(out.find(U8(u8"Nerevo：账号20001已尝试1次，不再重登")), std::string::npos) << out;
+  EXPECT_NE(out.find("candidates left alone in pass 2: 20001, 20002"), std::string::npos) << out;
+  EXPECT_NE(out.find("brought online   20002\n"), std::string::npos) << out;  // once: the limit
+  EXPECT_NE(out.find("host said no     20001\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("not asked        20003"), std::string::npos) << out;
+
+  const std::string ini = folder.File("配置.ini");
+  char value[64] = {};
+  GetPrivateProfileStringA("重登配置", "触发状态", "", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "Offline|掉线");
+  GetPrivateProfileStringA("重登配置", "记录结果", "", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "1");
+  GetPrivateProfileStringA("延迟配置", "每次延迟", "", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "1");
+}
+
 TEST(Demo, RefusesBadOptions) {
   test::TempFolder folder;
   folder.CopyDll();
   for (const char* options : {"--demo --passes 0", "--demo --interval x", "--demo --allow 1,a", "--demo --colour red",
-                              "--demo --accounts", "--demo --accounts missing.json"}) {
+                              "--demo --accounts", "--demo --accounts missing.json", "--demo --max-attempts -1",
+                              "--demo --retry-interval 2s", "--demo --settings missing.ini", "--demo --triggers"}) {
     const test::HostsimRun run = RunHostsim(folder, options);
     EXPECT_EQ(run.exit_code, 2u) << options << ": " << run.output;
   }

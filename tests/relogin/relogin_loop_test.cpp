@@ -2,6 +2,7 @@
 // calls, reads and waits, which accounts get a second login, and how it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <new>
@@ -11,21 +12,27 @@
 #include <vector>
 
 #include "relogin/relogin_loop.h"
+#include "relogin/relogin_tuning.h"
 
 namespace {
 
-// Records every call as one line; answers from its fields. Wait returns false
-// (stop) once `seconds_waits_allowed` waits in seconds have been made and
-// another is asked for, or when `stop_on_wait` says so.
+// Records every call but the tuning reads as one line; answers from its
+// fields. A wait is written in seconds when it is whole seconds (the delays),
+// else in milliseconds (the pauses); Wait returns false (stop) once
+// `seconds_waits_allowed` waits in seconds have been made and another is
+// asked for, or when `stop_on_wait` says so. Its clock moves only by the
+// waits.
 class ScriptedEnvironment : public ReloginEnvironment {
  public:
   std::string accounts;
   std::set<int64_t> allowed;
   std::map<std::string, std::string> settings;
+  std::map<std::string, std::string> tuning;  // [重登配置]; missing keys read empty
   int seconds_waits_allowed = 2;  // the start delay and one interval
   std::function<bool(int call)> stop_on_wait = [](int) { return false; };
   std::function<void(int seconds_wait)> after_seconds_wait = [](int) {};
   std::vector<std::string> calls;
+  std::vector<int64_t> offer_times_ms;  // the clock at each "may"
 
   void OutputLog(const GbkText& message) override { calls.push_back("log " + message); }
   GbkText GetFrameworkAccounts() override {
@@ -34,6 +41,7 @@ class ScriptedEnvironment : public ReloginEnvironment {
   }
   bool CanLoginAgain(int64_t account) override {
     calls.push_back("may " + std::to_string(account));
+    offer_times_ms.push_back(now_.count());
     return allowed.count(account) > 0;
   }
   void BringOnline(int64_t account) override { calls.push_back("online " + std::to_string(account)); }
@@ -42,18 +50,37 @@ class ScriptedEnvironment : public ReloginEnvironment {
     auto it = settings.find(key);
     return it == settings.end() ? "60" : it->second;
   }
-  bool Wait(int64_t amount, int32_t unit) override {
-    calls.push_back("wait " + std::to_string(amount) + (unit == 1 ? " s" : unit == 0 ? " ms" : " ?"));
+  GbkText ReadTuning(const GbkText& key) override {
+    auto it = tuning.find(key);
+    return it == tuning.end() ? "" : it->second;
+  }
+  GbkText PluginName() override { return "Nerevo"; }
+  std::chrono::milliseconds Now() override { return now_; }
+  bool Wait(std::chrono::milliseconds duration) override {
+    const int64_t ms = duration.count();
+    const bool in_seconds = ms % 1000 == 0;
+    calls.push_back("wait " + (in_seconds ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
     if (stop_on_wait(++waits_)) return false;
-    if (unit != 1) return true;
+    if (ms > 0) now_ += duration;
+    if (!in_seconds) return true;
     if (seconds_waits_ == seconds_waits_allowed) return false;
     after_seconds_wait(++seconds_waits_);
     return true;
   }
 
+  // The calls of one kind ("may", "online", "log", "wait"), in order.
+  std::vector<std::string> CallsOf(const std::string& kind) const {
+    std::vector<std::string> picked;
+    for (const std::string& call : calls) {
+      if (call.compare(0, kind.size() + 1, kind + " ") == 0) picked.push_back(call);
+    }
+    return picked;
+  }
+
  private:
   int waits_ = 0;
   int seconds_waits_ = 0;
+  std::chrono::milliseconds now_{0};
 };
 
 const std::string kAccountList =
@@ -171,6 +198,189 @@ TEST(ReloginLoop, APassThatFailsCostsOneLogLineAndTheLoopGoesOn) {
       "accounts", "log 本轮检测未完成（列表坏了）", "read 每次延迟", "wait 3 s",
   };
   EXPECT_EQ(env.calls, expected);
+}
+
+// ---- with [重登配置] ----------------------------------------------------------
+
+// One account in every pass, in the state `info`.
+std::string OneAccount(const std::string& number, const std::string& info) {
+  return "{\"" + number + "\":{\"附加信息\":\"" + info + "\"}}";
+}
+
+TEST(ReloginLoop, MissingEmptyOrZeroTuningChangesNothing) {
+  auto run = [](const std::map<std::string, std::string>& tuning) {
+    ScriptedEnvironment env;
+    env.accounts = kAccountList;
+    env.allowed = {10001, 4294967297, 0};
+    env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+    env.seconds_waits_allowed = 4;
+    env.tuning = tuning;
+    RunReloginLoop(env);
+    return env.calls;
+  };
+  const std::vector<std::string> plain = run({});
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), "accounts"), 4);
+  for (const char* value : {"", "0", "-0", "abc", "-7"}) {
+    EXPECT_EQ(run({{"触发状态", ""}, {"最多尝试", value}, {"重试间隔", value}, {"仅候选暂停", value},
+                   {"记录结果", value}}),
+              plain)
+        << value;
+  }
+  EXPECT_EQ(run({{"触发状态", "|||"}}), plain);
+}
+
+TEST(ReloginLoop, ExtraTriggerTextsAreWholeTextsCutInWholeCharacters) {
+  ScriptedEnvironment env;
+  // 東 is 96 7C in GBK: its second byte is the separator's, and the text
+  // must stay whole. The fixed text among them is still offered once.
+  env.tuning = {{"触发状态", "|Offline|東区掉线||正在执行缓存登录|"}};
+  env.accounts =
+      "{"
+      "\"1\":{\"附加信息\":\"Offline\"},"
+      "\"2\":{\"附加信息\":\"offline\"},"    // another letter case
+      "\"3\":{\"附加信息\":\"Offline \"},"   // a trailing blank
+      "\"4\":{\"附加信息\":\"東区掉线\"},"
+      "\"5\":{\"附加信息\":\"区掉线\"},"     // what a split inside 東 would leave
+      "\"6\":{\"附加信息\":\"正在执行缓存登录\"},"
+      "\"7\":{\"附加信息\":\"登录失败，缓存未失效，请重新登录\"},"
+      "\"8\":{\"附加信息\":\"\"},"           // the empty pieces count for nothing
+      "\"9\":{}"
+      "}";
+  env.allowed = {4};
+  env.settings = {{"启动延迟", "0"}};
+  env.seconds_waits_allowed = 1;
+  RunReloginLoop(env);
+  EXPECT_EQ(env.CallsOf("may"), (std::vector<std::string>{"may 1", "may 4", "may 6", "may 7"}));
+  EXPECT_EQ(env.CallsOf("online"), std::vector<std::string>{"online 4"});
+  EXPECT_EQ(env.CallsOf("wait").size(), 1u + 9u + 1u);  // start delay, a pause per account, interval
+}
+
+TEST(ReloginLoop, AtMostSoManyOffersInARowUntilSeenInAnotherState) {
+  ScriptedEnvironment env;
+  env.tuning = {{"最多尝试", "3"}, {"记录结果", "1"}};
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+  env.accounts = OneAccount("10001", "正在执行缓存登录");
+  env.seconds_waits_allowed = 9;  // the start delay and eight intervals: nine passes
+  std::vector<size_t> mays_before_pass;
+  env.after_seconds_wait = [&env, &mays_before_pass](int n) {
+    mays_before_pass.push_back(env.CallsOf("may").size());
+    // Called before pass n.
+    if (n == 7) env.accounts = OneAccount("10001", "在线");
+    if (n == 8) env.accounts = OneAccount("10001", "登录失败，缓存未失效，请重新登录");  // dropped again
+  };
+  RunReloginLoop(env);
+  // Passes 1-3 offer, 4-6 leave it alone, 7 sees it online, 8 and 9 offer again.
+  EXPECT_EQ(mays_before_pass, (std::vector<size_t>{0, 1, 2, 3, 3, 3, 3, 3, 4}));
+  EXPECT_EQ(env.CallsOf("may").size(), 5u);
+  EXPECT_EQ(env.CallsOf("log"), (std::vector<std::string>{
+                                    "log 0秒后启动自动检测",
+                                    "log Nerevo：账号10001不可二次登录",
+                                    "log Nerevo：账号10001不可二次登录",
+                                    "log Nerevo：账号10001不可二次登录",
+                                    "log Nerevo：账号10001已尝试3次，不再重登",  // once, in pass 4
+                                    "log Nerevo：账号10001不可二次登录",
+                                    "log Nerevo：账号10001不可二次登录",
+                                }));
+}
+
+TEST(ReloginLoop, RetryGapsDoubleFromTheSetting) {
+  ScriptedEnvironment env;
+  env.tuning = {{"重试间隔", "2"}};
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+  env.accounts = OneAccount("10001", "正在执行缓存登录");
+  env.seconds_waits_allowed = 16;
+  RunReloginLoop(env);
+  // A pass takes its 100 ms pause and the 1 s interval: the account is seen
+  // every 1.1 s, and offered once 2, then 4, then 8 s have passed.
+  EXPECT_EQ(env.offer_times_ms, (std::vector<int64_t>{0, 2200, 6600, 15400}));
+}
+
+TEST(ReloginLoop, RetryGapDoublesUpToAnHour) {
+  const struct {
+    const char* setting;
+    int32_t offers;
+    int64_t gap_ms;
+  } cases[] = {{"", 1, 0},           {"0", 5, 0},          {"2", 1, 2000},       {"2", 2, 4000},
+               {"2", 3, 8000},       {"2", 12, 3600000},   {"2", 2000000000, 3600000},
+               {"3000", 1, 3000000}, {"3000", 2, 3600000}, {"99999999999", 1, 3600000}, {"-5", 3, 0}};
+  for (const auto& c : cases) {
+    const ReloginTuning tuning = ReadReloginTuning([&](const char* key) {
+      return std::string(key) == "重试间隔" ? GbkText(c.setting) : GbkText();
+    });
+    EXPECT_EQ(tuning.RetryGap(c.offers).count(), c.gap_ms) << c.setting << " after " << c.offers;
+  }
+}
+
+TEST(ReloginLoop, PausesOnlyAfterOfferedAccountsWhenAsked) {
+  std::string list = "{";
+  for (int i = 1; i <= 1000; ++i) {
+    const bool candidate = i == 10 || i == 900;
+    list += (i > 1 ? ",\"" : "\"") + std::to_string(i) + "\":{\"附加信息\":\"" +
+            (candidate ? "正在执行缓存登录" : "在线") + "\"}";
+  }
+  list += "}";
+  ScriptedEnvironment env;
+  env.tuning = {{"仅候选暂停", "1"}};
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "5"}};
+  env.accounts = list;
+  env.seconds_waits_allowed = 1;
+  RunReloginLoop(env);
+  EXPECT_EQ(env.CallsOf("wait"), (std::vector<std::string>{"wait 0 s", "wait 100 ms", "wait 100 ms", "wait 5 s"}));
+  EXPECT_EQ(env.CallsOf("may"), (std::vector<std::string>{"may 10", "may 900"}));
+}
+
+TEST(ReloginLoop, WithoutPausesPassesStillStartASecondApart) {
+  ScriptedEnvironment env;
+  env.tuning = {{"仅候选暂停", "1"}};
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "0"}};
+  env.accounts = OneAccount("1", "在线");
+  env.seconds_waits_allowed = 1;
+  RunReloginLoop(env);
+  EXPECT_EQ(env.CallsOf("wait"), (std::vector<std::string>{"wait 0 s", "wait 1 s"}));
+}
+
+TEST(ReloginLoop, LogsEachOutcomeOnlyWhenAsked) {
+  for (const char* value : {"1", "0"}) {
+    ScriptedEnvironment env;
+    env.tuning = {{"记录结果", value}};
+    env.settings = {{"启动延迟", "0"}};
+    env.accounts = kAccountList;
+    env.allowed = {10001, 0};
+    env.seconds_waits_allowed = 1;
+    RunReloginLoop(env);
+    std::vector<std::string> expected = {"log 0秒后启动自动检测"};
+    if (std::string(value) == "1") {
+      expected.insert(expected.end(), {"log Nerevo：账号10001获准二次登录，已上线",
+                                       "log Nerevo：账号10002不可二次登录",
+                                       "log Nerevo：账号10006不可二次登录",
+                                       "log Nerevo：账号4294967297不可二次登录",
+                                       "log Nerevo：账号0获准二次登录，已上线"});
+    }
+    EXPECT_EQ(env.CallsOf("log"), expected) << value;
+  }
+}
+
+TEST(ReloginLoop, TuningEditedBetweenPassesAppliesToTheNextPass) {
+  ScriptedEnvironment env;
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+  env.accounts = "{\"1\":{\"附加信息\":\"掉线\"},\"2\":{\"附加信息\":\"正在执行缓存登录\"}}";
+  env.seconds_waits_allowed = 4;
+  std::vector<std::vector<std::string>> mays;
+  size_t seen = 0;
+  env.after_seconds_wait = [&](int n) {
+    const std::vector<std::string> all = env.CallsOf("may");
+    mays.emplace_back(all.begin() + seen, all.end());
+    seen = all.size();
+    if (n == 2) env.tuning = {{"触发状态", "掉线"}, {"最多尝试", "1"}};  // before pass 2
+    if (n == 3) env.tuning = {{"最多尝试", "2"}};                       // before pass 3
+  };
+  RunReloginLoop(env);
+  EXPECT_EQ(mays, (std::vector<std::vector<std::string>>{
+                      {},                        // the start delay
+                      {"may 2"},                 // pass 1: the fixed texts only
+                      {"may 1"},                 // pass 2: 掉线 counts; 2 has had its one offer
+                      {"may 2"},                 // pass 3: 1 no longer a candidate; 2 gets a second
+                  }));
 }
 
 }  // namespace

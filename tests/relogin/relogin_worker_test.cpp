@@ -220,4 +220,187 @@ TEST_F(ReloginWorker, ABrokenOrEmptyListOnlyWaits) {
   ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000));
 }
 
+// ---- with [重登配置] ----------------------------------------------------------
+
+// The tuning cases: one pass a second or so, over lists of their own.
+class TunedWorker : public ReloginWorker {
+ protected:
+  static std::string List(const std::vector<std::pair<std::string, std::string>>& accounts) {
+    std::string list = "{";
+    for (const auto& [number, info] : accounts) {
+      list += (list.size() > 1 ? ",\"" : "\"") + number + "\":{\"附加信息\":\"" + info + "\"}";
+    }
+    return list + "}";
+  }
+  void SetList(const std::string& list) { host_.SetReply(kAccounts, ScriptedReply::Text(HexOf(list))); }
+
+  // Enables, lets `passes` list requests happen (and the pass after the last
+  // run), disables.
+  void Run(size_t passes) {
+    ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+    ASSERT_EQ(enable_(), 1);
+    ASSERT_TRUE(AwaitCalls(kAccounts, passes + 1, 60000 + 2000 * static_cast<DWORD>(passes)));
+    disable_();
+  }
+
+  // The accounts asked "may it log in again?", pass by pass.
+  std::vector<std::vector<int64_t>> OffersByPass() const {
+    std::vector<std::vector<int64_t>> passes;
+    for (const HostCall& call : host_.Calls()) {
+      if (call.name == kAccounts) passes.emplace_back();
+      if (call.name == kMay && !passes.empty()) passes.back().push_back(PacketAccount(call.packet));
+    }
+    return passes;
+  }
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    for (const HostCall& call : host_.Calls()) {
+      if (call.name == kLog && call.packet.size() >= 8) lines.emplace_back(call.packet.begin() + 8, call.packet.end());
+    }
+    return lines;
+  }
+  // When each list request and each offer arrived.
+  std::vector<DWORD> TicksOf(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    std::vector<DWORD> ticks;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (names_[i] == name) ticks.push_back(ticks_[i]);
+    }
+    return ticks;
+  }
+  static std::vector<int64_t> Ids(std::initializer_list<int64_t> ids) { return ids; }
+  // Unloads the plug-in and forgets the calls seen, for another run.
+  void UnloadAndForget() {
+    module_.Reset();
+    disable_ = nullptr;
+    std::lock_guard lock(mutex_);
+    names_.clear();
+    ticks_.clear();
+  }
+};
+
+TEST_F(TunedWorker, AnExtraTriggerTextIsOfferedAndTextsCloseToItAreNot) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n触发状态=Offline|東区掉线\r\n");
+  SetList(List({{"1", "Offline"}, {"2", "offline"}, {"3", "Offline "}, {"4", "東区掉线"}, {"5", "区掉线"},
+                {"6", "正在执行缓存登录"}}));
+  Run(2);
+  const auto passes = OffersByPass();
+  ASSERT_GE(passes.size(), 2u);
+  for (size_t pass = 0; pass < 2; ++pass) EXPECT_EQ(passes[pass], Ids({1, 4, 6})) << "pass " << pass + 1;
+}
+
+TEST_F(TunedWorker, AtMostThreeOffersUntilTheAccountIsSeenOnlineAndDropsAgain) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=3\r\n");
+  const std::string dropped = List({{"10001", "正在执行缓存登录"}});
+  SetList(dropped);
+  host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("00"));
+  on_call_ = [this, dropped](const HostCall& call, size_t) {
+    if (call.name != kAccounts) return;
+    const auto lists = std::count(names_.begin(), names_.end(), kAccounts);  // this one included
+    if (lists == 5) SetList(List({{"10001", "在线"}}));                     // pass 6 sees it online
+    if (lists == 6) SetList(dropped);                                       // and pass 7 dropped again
+  };
+  Run(8);
+  const auto passes = OffersByPass();
+  ASSERT_GE(passes.size(), 8u);
+  const std::vector<size_t> offers_by_pass = {1, 1, 1, 0, 0, 0, 1, 1};
+  for (size_t pass = 0; pass < 8; ++pass) EXPECT_EQ(passes[pass].size(), offers_by_pass[pass]) << "pass " << pass + 1;
+}
+
+TEST_F(TunedWorker, RetryGapsDoubleBetweenOffers) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n[重登配置]\r\n重试间隔=2\r\n");
+  SetList(List({{"10001", "正在执行缓存登录"}}));
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+  ASSERT_EQ(enable_(), 1);
+  ASSERT_TRUE(AwaitCalls(kMay, 4, 60000));
+  disable_();
+  const std::vector<DWORD> offers = TicksOf(kMay);
+  ASSERT_GE(offers.size(), 4u);
+  // Offered at about 0, 2, 6 and 14 s: no sooner than 2, 4 and 8 s apart, and
+  // at the first pass after that (a pass comes every 1.1 s or so).
+  const DWORD gaps[] = {offers[1] - offers[0], offers[2] - offers[1], offers[3] - offers[2]};
+  printf("  offers %lu ms, %lu ms, %lu ms apart\n", gaps[0], gaps[1], gaps[2]);
+  const DWORD least[] = {2000, 4000, 8000};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(gaps[i], least[i] - 20) << i;
+    EXPECT_LT(gaps[i], least[i] + 6000) << i;  // loose: the machine is shared
+  }
+  const auto passes = OffersByPass();
+  EXPECT_GE(passes.size(), 10u);  // passes without an offer in between
+}
+
+TEST_F(TunedWorker, PausesFollowOnlyOfferedAccounts) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n[重登配置]\r\n仅候选暂停=1\r\n");
+  std::vector<std::pair<std::string, std::string>> accounts;
+  for (int i = 1; i <= 1000; ++i) accounts.emplace_back(std::to_string(i), i == 300 || i == 700 ? "正在执行缓存登录" : "在线");
+  SetList(List(accounts));
+  Run(2);
+  const auto passes = OffersByPass();
+  ASSERT_GE(passes.size(), 2u);
+  EXPECT_EQ(passes[0], Ids({300, 700}));
+  // A pass with 1,000 pauses would take 100 s; this one takes two pauses
+  // and the reads of the list, then the 1 s interval.
+  const std::vector<DWORD> lists = TicksOf(kAccounts);
+  const DWORD gap = lists[1] - lists[0];
+  printf("  from one list request to the next: %lu ms\n", gap);
+  EXPECT_GE(gap, 1000u + 200u - 20u);
+  EXPECT_LT(gap, 20000u);
+}
+
+TEST_F(TunedWorker, LogsOneLinePerOutcomeAndNoneWithoutTheKey) {
+  SetList(List({{"10001", "正在执行缓存登录"}, {"10002", "登录失败，缓存未失效，请重新登录"}, {"10004", "在线"}}));
+  host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("01"));
+  host_.SetReplyWhen(kMay, AccountPacket(10002), ScriptedReply::Text("00"));
+  for (const char* logs : {"1", "0"}) {
+    WriteSettings(std::string("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=") + logs +
+                  "\r\n");
+    host_.ClearCalls();
+    Run(3);
+    std::vector<std::string> expected = {"0秒后启动自动检测"};
+    if (std::string(logs) == "1") {
+      expected.insert(expected.end(), {"Nerevo：账号10001获准二次登录，已上线", "Nerevo：账号10002不可二次登录",
+                                       "Nerevo：账号10001已尝试1次，不再重登", "Nerevo：账号10002已尝试1次，不再重登"});
+    }
+    EXPECT_EQ(LogLines(), expected) << logs;
+    UnloadAndForget();
+  }
+}
+
+TEST_F(TunedWorker, ValuesThatAreNotPlainNumbersBehaveAsDocumented) {
+  SetList(List({{"10001", "正在执行缓存登录"}}));
+  host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("00"));
+  const struct {
+    std::string value;
+    size_t offers;  // in four passes
+  } cases[] = {{"abc", 4}, {"-5", 4}, {"3x", 3}, {std::string(10000, '9'), 4}, {std::string(10000, 'x'), 4}};
+  for (const auto& c : cases) {
+    WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=" + c.value + "\r\n");
+    host_.ClearCalls();
+    Run(4);
+    const auto passes = OffersByPass();
+    ASSERT_GE(passes.size(), 4u);
+    size_t offers = 0;
+    for (size_t pass = 0; pass < 4; ++pass) offers += passes[pass].size();
+    EXPECT_EQ(offers, c.offers) << c.value.substr(0, 12) << " (" << c.value.size() << " characters)";
+    UnloadAndForget();
+  }
+}
+
+TEST_F(TunedWorker, AKeyChangedWhileTheWorkerRunsAppliesFromTheNextPass) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  SetList(List({{"10001", "掉线"}}));
+  on_call_ = [this](const HostCall& call, size_t) {
+    if (call.name == kAccounts && std::count(names_.begin(), names_.end(), kAccounts) == 2) {
+      WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n触发状态=掉线\r\n");
+    }
+  };
+  Run(4);
+  const auto passes = OffersByPass();
+  ASSERT_GE(passes.size(), 4u);
+  EXPECT_TRUE(passes[0].empty());
+  EXPECT_TRUE(passes[1].empty());  // the file changed during this pass
+  EXPECT_EQ(passes[2], Ids({10001}));
+  EXPECT_EQ(passes[3], Ids({10001}));
+}
+
 }  // namespace

@@ -89,4 +89,38 @@ TEST_F(SettingsFileTest, OverlongValueIsCutToTheReadBuffer) {
   EXPECT_EQ(value.find_first_not_of('9'), std::string::npos);
 }
 
+TEST_F(SettingsFileTest, TuningKeysLiveInTheirOwnSectionAndReadEmptyWhenMissing) {
+  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试"), "");  // no file
+  EXPECT_FALSE(FileExists());
+  WriteFileBytes("[延迟配置]\r\n最多尝试=9\r\n[重登配置]\r\n重试间隔=3x\r\n记录结果=\r\n");
+  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试"), "");  // in the other section only
+  EXPECT_EQ(SettingsFile::ReadTuning("重试间隔"), "3x");
+  EXPECT_EQ(SettingsFile::ReadTuning("记录结果"), "");
+  EXPECT_EQ(SettingsFile::Read("最多尝试"), "9");  // the delays' section keeps its own
+}
+
+// A tuning text is read whole, so that the last status text of a long list
+// is not cut into a shorter one; beyond the limit it reads as missing.
+TEST_F(SettingsFileTest, LongTuningValuesReadWholeUpToTheLimit) {
+  std::string chinese;
+  for (int i = 0; i < 10000; ++i) chinese += "東线";  // 東 ends in 7C
+  const struct {
+    std::string value;
+    bool whole;
+  } cases[] = {
+      {std::string(10000, '9'), true},
+      {chinese, true},  // 40,000 bytes
+      {std::string(SettingsFile::kLongestTuningValue - 2, 'a') + "東", true},  // the longest
+      {std::string(SettingsFile::kLongestTuningValue + 1, 'a'), false},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes("[重登配置]\r\n触发状态=" + c.value + "\r\n");
+    const GbkText read = SettingsFile::ReadTuning("触发状态");
+    EXPECT_EQ(read.size(), c.whole ? c.value.size() : 0u) << c.value.size();
+    if (c.whole) {
+      EXPECT_TRUE(read == c.value) << c.value.size();
+    }
+  }
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 #include "plugin_host.h"
 #include "relogin/account_path.h"
 #include "relogin/decimal_text.h"
+#include "relogin/relogin_tuning.h"
+#include "relogin/settings_file.h"
 #include "script/script_json.h"
 #include "simulated_host.h"
 #include "user_files.h"
@@ -29,8 +31,6 @@ const char kLog[] = "输出日志";
 const char kAccounts[] = "取框架QQ";
 const char kMay[] = "账号_可否二次登录";
 const char kOnline[] = "账号_上线";
-const char kCached[] = "正在执行缓存登录";
-const char kFailed[] = "登录失败，缓存未失效，请重新登录";
 
 // The built-in list: candidates in both states, the host allowing some, and
 // accounts in other states that are left alone.
@@ -76,8 +76,20 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
+// A value of the settings file, the empty text when it is missing.
+std::string IniValue(const std::string& file, const char* section, const char* key) {
+  std::vector<char> value(1 << 16, '\0');
+  const DWORD n = GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file.c_str());
+  return std::string(value.data(), n);
+}
+
+bool HasIniKey(const std::string& file, const char* section, const char* key) {
+  char value[8] = {};
+  return GetPrivateProfileStringA(section, key, "\x01", value, sizeof value, file.c_str()) != 1 || value[0] != 1;
+}
+
 // Reads the list the way the plug-in will, to show it and to know the answers.
-std::vector<Account> ReadAccounts(const std::string& json, const DemoOptions& options) {
+std::vector<Account> ReadAccounts(const std::string& json, const DemoOptions& options, const ReloginTuning& tuning) {
   ScriptJson list;
   list.Parse(json);
   std::vector<GbkText> names;
@@ -89,7 +101,7 @@ std::vector<Account> ReadAccounts(const std::string& json, const DemoOptions& op
     Account a;
     a.name = name;
     if (const auto path = AccountInfoPath(name)) a.info = list.GetText(*path);
-    a.candidate = AccountInfoPath(name) && (a.info == kCached || a.info == kFailed);
+    a.candidate = AccountInfoPath(name) && tuning.IsCandidate(a.info);
     const int64_t number = DecimalToInt64(name);
     a.allowed = options.allow_given || !options.own_accounts ? allow.count(number) > 0 : true;
     accounts.push_back(a);
@@ -118,11 +130,20 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     int64_t n = 0;
-    const std::vector<std::string> known = {"--accounts", "--allow", "--start-delay", "--interval", "--passes"};
+    const std::vector<std::string> known = {"--accounts",     "--allow",        "--start-delay",
+                                            "--interval",     "--passes",       "--settings",
+                                            "--triggers",     "--max-attempts", "--retry-interval",
+                                            "--pause-offered-only", "--log-outcomes"};
     if (std::find(known.begin(), known.end(), arg) == known.end()) {
       const std::string close = Closest(arg, known);
       error = "unknown demo option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)");
       return false;
+    }
+    if (arg == "--pause-offered-only" || arg == "--log-outcomes") {
+      options.tuning.emplace_back(arg == "--log-outcomes" ? SettingsFile::kLogOutcomes
+                                                          : SettingsFile::kPauseAfterOffersOnly,
+                                  "1");
+      continue;
     }
     if (!value) {
       error = arg + " needs a value after it";
@@ -153,6 +174,23 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
         return false;
       }
       (arg == "--interval" ? options.interval : options.start_delay) = static_cast<int>(n);
+      (arg == "--interval" ? options.interval_given : options.start_delay_given) = true;
+    } else if (arg == "--settings") {
+      std::string bytes;
+      if (!ReadUserFile(value, "settings file", bytes, error) ||
+          !Utf8FileToGbk(bytes, value, options.settings_ini, error)) {
+        return false;
+      }
+      options.own_settings = true;
+    } else if (arg == "--triggers") {
+      options.tuning.emplace_back(SettingsFile::kTriggerTexts, value);  // the command line is GBK already
+    } else if (arg == "--max-attempts" || arg == "--retry-interval") {
+      if (!ParseInt(value, 0, arg == "--max-attempts" ? 1000 : 3600, n)) {
+        error = arg + (arg == "--max-attempts" ? " takes a number from 0 to 1000" : " takes whole seconds from 0 to 3600");
+        return false;
+      }
+      options.tuning.emplace_back(arg == "--max-attempts" ? SettingsFile::kMaxAttempts : SettingsFile::kRetryInterval,
+                                  std::to_string(n));
     } else if (arg == "--passes") {
       if (!ParseInt(value, 1, 100, n)) {
         error = "--passes takes a number from 1 to 100";
@@ -165,21 +203,49 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
 }
 
 int RunDemo(const std::string& dll_path, const DemoOptions& options) {
+  // The settings, as a user would have set them in the plug-in's window and
+  // the file: the user's file, if given, then the delays and the tuning
+  // given. The delays are written unless the user's file holds them.
+  const std::string settings = FolderOf(dll_path) + "\\配置.ini";
+  if (options.own_settings) {
+    const UniqueFileHandle file(CreateFileA(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.Get(), options.settings_ini.data(), static_cast<DWORD>(options.settings_ini.size()),
+                            &written, nullptr)) {
+      Line("hostsim: cannot write %s: %s", settings.c_str(), ErrorText(GetLastError()).c_str());
+      return 2;
+    }
+  }
+  const auto write_delay = [&](const char* key, bool given, int seconds) {
+    if (given || !options.own_settings || !HasIniKey(settings, SettingsFile::kSection, key)) {
+      WritePrivateProfileStringA(SettingsFile::kSection, key, std::to_string(seconds).c_str(), settings.c_str());
+    }
+  };
+  write_delay(SettingsFile::kStartDelay, options.start_delay_given, options.start_delay);
+  write_delay(SettingsFile::kInterval, options.interval_given, options.interval);
+  for (const auto& [key, value] : options.tuning) {
+    WritePrivateProfileStringA(SettingsFile::kTuningSection, key.c_str(), value.c_str(), settings.c_str());
+  }
+  const std::string start_delay = IniValue(settings, SettingsFile::kSection, SettingsFile::kStartDelay);
+  const std::string interval = IniValue(settings, SettingsFile::kSection, SettingsFile::kInterval);
+  const ReloginTuning tuning = ReadReloginTuning(
+      [&](const char* key) { return IniValue(settings, SettingsFile::kTuningSection, key); });
+
   const std::string json = options.own_accounts ? options.accounts_json : kBuiltInAccounts;
-  std::vector<Account> accounts = ReadAccounts(json, options);
+  std::vector<Account> accounts = ReadAccounts(json, options, tuning);
   std::map<int64_t, size_t> by_number;
   for (size_t i = 0; i < accounts.size(); ++i) by_number.emplace(DecimalToInt64(accounts[i].name), i);
-
-  // The settings, as a user would have set them in the plug-in's window.
-  const std::string settings = FolderOf(dll_path) + "\\配置.ini";
-  const std::string start_delay = std::to_string(options.start_delay);
-  const std::string interval = std::to_string(options.interval);
-  WritePrivateProfileStringA("延迟配置", "启动延迟", start_delay.c_str(), settings.c_str());
-  WritePrivateProfileStringA("延迟配置", "每次延迟", interval.c_str(), settings.c_str());
 
   Line("Nerevo demo: the plug-in keeps the simulated host's accounts logged in.");
   Line("  plug-in   %s", dll_path.c_str());
   Line("  settings  %s: 启动延迟=%s, 每次延迟=%s (seconds)", settings.c_str(), start_delay.c_str(), interval.c_str());
+  std::string tuned;
+  for (const char* key : {SettingsFile::kTriggerTexts, SettingsFile::kMaxAttempts, SettingsFile::kRetryInterval,
+                          SettingsFile::kPauseAfterOffersOnly, SettingsFile::kLogOutcomes}) {
+    const std::string value = IniValue(settings, SettingsFile::kTuningSection, key);
+    if (!value.empty()) tuned += (tuned.empty() ? "" : ", ") + std::string(key) + "=" + value;
+  }
+  if (!tuned.empty()) Line("            [重登配置] %s", tuned.c_str());
   Line("  accounts  %u in the host's list; the host answers \"may it log in again?\" as shown:",
        static_cast<unsigned>(accounts.size()));
   for (const Account& a : accounts) {
@@ -197,6 +263,17 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   Clock clock;
   std::mutex mutex;
   int passes_seen = 0;
+  std::set<int64_t> asked_in_pass;
+  // After a pass: the candidates it left alone (a limit or a retry gap).
+  const auto print_left_alone = [&] {
+    if (passes_seen == 0) return;
+    std::string names;
+    for (const Account& a : accounts) {
+      if (a.candidate && !asked_in_pass.count(DecimalToInt64(a.name))) names += (names.empty() ? "" : ", ") + a.name;
+    }
+    if (!names.empty()) Line("           candidates left alone in pass %d: %s", passes_seen, names.c_str());
+    asked_in_pass.clear();
+  };
   const UniqueEvent last_pass(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   host.SetCallObserver([&](const HostCall& call) {
     std::lock_guard lock(mutex);
@@ -206,11 +283,13 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
     if (call.name == kLog) {
       Line("%s plug-in logs: %s", clock.Now().c_str(), LogMessage(call.packet).c_str());
     } else if (call.name == kAccounts) {
+      print_left_alone();
       ++passes_seen;
       Line("%s pass %d: the plug-in asks for the account list (取框架QQ)", clock.Now().c_str(), passes_seen);
       if (passes_seen == options.passes) SetEvent(last_pass.Get());
     } else if (call.name == kMay) {
       if (a) ++a->asked;
+      asked_in_pass.insert(account);
       const bool yes = !call.reply.null && call.reply.text.rfind("01", 0) == 0;
       Line("%s   %-12lld %-34s may it log in again? host: %s", clock.Now().c_str(), static_cast<long long>(account),
            a ? a->info.c_str() : "", yes ? "yes" : "no");
@@ -244,6 +323,10 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   if (reached) Sleep(pass_ms + 300);
 
   const DWORD before = GetTickCount();
+  {
+    std::lock_guard lock(mutex);
+    if (reached) print_left_alone();
+  }
   plugin.Disable();
   const DWORD disable_ms = GetTickCount() - before;
   const int after = CountOwnThreads();

@@ -3,17 +3,23 @@
 //
 // The host offers an account list (built in, or a JSON file of one's own),
 // answers "账号_可否二次登录" with yes for the accounts it allows and no for the
-// rest, and records every call. The demo writes short delays to the settings
-// file beside the plug-in, enables it, lets it run a number of passes,
-// disables it and sums up what happened.
+// rest, and records every call. The demo writes the settings file beside the
+// plug-in (short delays, the re-login tuning given, or a file of one's own),
+// enables it, lets it run a number of passes, disables it and sums up what
+// happened.
 //
 //   hostsim <plugin.dll> --demo [--accounts file.json] [--allow 10001,10003]
 //                               [--start-delay s] [--interval s] [--passes n]
+//                               [--settings file.ini] [--triggers "a|b"]
+//                               [--max-attempts n] [--retry-interval s]
+//                               [--pause-offered-only] [--log-outcomes]
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hostsim {
 
@@ -25,6 +31,13 @@ struct DemoOptions {
   int start_delay = 1;        // seconds
   int interval = 2;           // seconds
   int passes = 3;
+  // The settings file to start from (GBK, the text of the file): its delays
+  // stand unless --start-delay or --interval is given.
+  bool own_settings = false;
+  std::string settings_ini;
+  bool start_delay_given = false, interval_given = false;
+  // Keys of [重登配置] to write, in the order given (GBK).
+  std::vector<std::pair<std::string, std::string>> tuning;
 };
 
 // Reads the options that follow --demo (argv[first] on); false with a

@@ -29,6 +29,8 @@ const char kUsage[] =
     "       hostsim --scenario <file> [--raw]           (the scenario loads the plug-in: load <dll>)\n"
     "       hostsim <plugin.dll> --demo [--accounts <file.json>] [--allow 10001,10003]\n"
     "                                   [--start-delay <s>] [--interval <s>] [--passes <n>]\n"
+    "                                   [--settings <file.ini>] [--triggers \"a|b\"] [--max-attempts <n>]\n"
+    "                                   [--retry-interval <s>] [--pause-offered-only] [--log-outcomes]\n"
     "Without --scenario a short built-in scenario runs. Exit codes: 0 passed, 1 the scenario failed,\n"
     "2 nothing ran (a wrong option or file), 4 the plug-in crashed.\n"
     "The scenario steps are described in ";

@@ -6,10 +6,12 @@
 // a file that is no 32-bit Windows DLL.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "hostsim/plugin_host.h"
+#include "hostsim/step_guard.h"
 #include "hostsim/user_files.h"
 #include "hostsim_runs.h"
 
@@ -188,6 +190,36 @@ TEST(BrokenPlugin, AnExceptionTheBarrierStoppedFailsTheScenarioUnlessExpected) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.scenario << run.output;
     EXPECT_TRUE(Has(run.output, c.expected)) << c.scenario << run.output;
   }
+}
+
+TEST(BrokenPlugin, AFaultIsNamedWithItsModuleAndOffset) {
+  struct Case {
+    unsigned long code, access, address;
+    bool has_access;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0xC0000005, 1, 0, true, "access violation writing address 0x00000000"},
+      {0xC0000005, 0, 0x10, true, "access violation reading address 0x00000010"},
+      {0xC0000005, 8, 0x401000, true, "access violation executing address 0x00401000"},
+      {0xC0000005, 0, 0, false, "access violation"},
+      {0xC00000FD, 0, 0, false, "stack overflow"},
+      {0xC000001D, 0, 0, false, "illegal instruction"},
+      {0xC0000094, 0, 0, false, "integer division by zero"},
+      {0x12345678, 0, 0, false, "exception 0x12345678"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hostsim::FaultName(c.code, c.access, c.address, c.has_access), c.name);
+
+  EXPECT_EQ(hostsim::PlaceOf(nullptr), "0x00000000, in no module");
+  // A module by the name its export table gives, and the offset from where it
+  // was loaded.
+  const HMODULE probe = LoadLibraryA(test::ProbeDllPath().c_str());
+  ASSERT_NE(probe, nullptr);
+  const auto entry = reinterpret_cast<const char*>(GetProcAddress(probe, "Init_Vora"));
+  char offset[16];
+  snprintf(offset, sizeof offset, "%lX", static_cast<unsigned long>(entry - reinterpret_cast<const char*>(probe)));
+  EXPECT_EQ(hostsim::PlaceOf(entry), std::string("hostsim_probe.dll+0x") + offset);
+  FreeLibrary(probe);
 }
 
 TEST(BrokenPlugin, AFileThatIsNoThirtyTwoBitDllIsRefusedAsSuch) {

@@ -26,6 +26,7 @@ std::function<std::string()> g_tally;
 
 std::atomic<const char*> g_entry{nullptr};  // the simulator's thread is in this entry
 DWORD g_simulator_thread = 0;
+char g_program[MAX_PATH] = "hostsim.exe";  // the program's file name, found before any fault
 DWORD g_guard_thread = 0;
 HANDLE g_wake = nullptr;  // a fault came, or the step changed
 
@@ -183,6 +184,15 @@ void InstallGuard() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   g_simulator_thread = GetCurrentThreadId();
   ReserveOverflowStack();
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    const char* name = path;
+    for (const char* at = path; *at; ++at) {
+      if (*at == '\\' || *at == '/') name = at + 1;
+    }
+    snprintf(g_program, sizeof g_program, "%s", name);
+  }
   g_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE thread = CreateThread(nullptr, kGuardStack, GuardMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &g_guard_thread);
   if (thread) CloseHandle(thread);  // it runs until the process ends
@@ -289,7 +299,7 @@ std::string PlaceOf(const void* address) {
   std::string offset = "+";
   offset += Hex(static_cast<unsigned long>(at - reinterpret_cast<uintptr_t>(base)), 1);
   if (base == reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr))) {
-    return "hostsim.exe" + offset + " (the simulator's own code, called by the plug-in)";
+    return g_program + offset + " (the simulator's own code, called by the plug-in)";
   }
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   if (dos->e_magic == IMAGE_DOS_SIGNATURE) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../tests/test_support.h"
@@ -21,6 +22,7 @@
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
 #include "bridge/packet_writer.h"
+#include "events/event_pushes.h"
 #include "table/hash_table.h"
 
 namespace {
@@ -242,8 +244,17 @@ GbkText GroupMessageText() {
 }
 
 void PushFigures(HMODULE dll) {
-  auto push_group = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(dll, "_推送群聊消息")));
-  auto push_channel = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(dll, "_推送频道消息")));
+  // The entries of the group message push and of the channel push (no record).
+  const auto entry = [dll](std::string_view record) {
+    for (const EventPush& p : kEventPushes) {
+      if (record == (p.record ? p.record : "")) {
+        return reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(dll, p.entry)));
+      }
+    }
+    return PushFunction{};
+  };
+  auto push_group = entry("GroupMessageEvent");
+  auto push_channel = entry("");
   if (!push_group || !push_channel) {
     std::printf("pushes: Nerevo.dll's exports not found\n");
     return;

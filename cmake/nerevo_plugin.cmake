@@ -1,13 +1,14 @@
 # Building plug-ins on the shell, in this source tree and from an installed kit
 # (find_package(NerevoSdk)). The file that includes this one first sets
-# NEREVO_SDK_TEMPLATES to the folder of the shell's two templates: src/shell/
-# here, share/nerevo/ in a kit.
+# NEREVO_SDK_TEMPLATES to the folder of the shell's two templates (src/shell/
+# here, share/nerevo/ in a kit) and NEREVO_SDK_HEADERS to the folder of the
+# kit's headers (src/ here, include/nerevo/ in a kit).
 #
 # nerevo_add_plugin(<target> NAME <name> AUTHOR <author> VERSION <version>
 #                   DESCRIPTION <text> SOURCES <file>...)
 #   <name>.dll: the sources (the plug-in's handlers, NEREVO_PLUGIN), the shell
 #   from Nerevo::sdk, the host's twelve exports under their GBK names at
-#   ordinals 1 to 12 with <name>.dll as the module name, and kPluginIdentity
+#   ordinals 1 to 12 (the pushes' from nerevo_push_exports) with <name>.dll as the module name, and kPluginIdentity
 #   holding the four texts (UTF-8 here, GBK in the DLL). The runtime is linked
 #   statically: the DLL imports system libraries only.
 #
@@ -17,10 +18,34 @@
 #   configuring: the scenario file must exist, and PLUGIN must be a target
 #   made with nerevo_add_plugin (anywhere in the project: the check runs at
 #   the end of the top-level CMakeLists.txt).
-if(NOT NEREVO_SDK_TEMPLATES)
-  message(FATAL_ERROR "nerevo_plugin.cmake: set NEREVO_SDK_TEMPLATES before including it")
+if(NOT NEREVO_SDK_TEMPLATES OR NOT NEREVO_SDK_HEADERS)
+  message(FATAL_ERROR "nerevo_plugin.cmake: set NEREVO_SDK_TEMPLATES and NEREVO_SDK_HEADERS before including it")
 endif()
 set_property(GLOBAL PROPERTY NEREVO_SDK_TEMPLATES "${NEREVO_SDK_TEMPLATES}")
+set_property(GLOBAL PROPERTY NEREVO_SDK_HEADERS "${NEREVO_SDK_HEADERS}")
+
+# The export table's lines of the seven pushes, "<entry>" = <function>@4
+# @<ordinal> at ordinals 5 to 11, read from the rows of events/event_pushes.h,
+# where their names are written: a .def template takes them as
+# @NEREVO_PUSH_EXPORTS@.
+function(nerevo_push_exports out)
+  get_property(headers GLOBAL PROPERTY NEREVO_SDK_HEADERS)
+  set(header ${headers}/events/event_pushes.h)
+  file(STRINGS ${header} rows ENCODING UTF-8 REGEX "^ *[{]\"_[^\"]+\", \"[A-Za-z]+\"")
+  set(lines)
+  set(ordinal 5)
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "[{]\"([^\"]+)\", \"([A-Za-z]+)\"" row "${row}")
+    list(APPEND lines "  \"${CMAKE_MATCH_1}\" = ${CMAKE_MATCH_2}@4 @${ordinal}")
+    math(EXPR ordinal "${ordinal} + 1")
+  endforeach()
+  if(NOT ordinal EQUAL 12)
+    message(FATAL_ERROR "${header}: expected the rows of the seven pushes")
+  endif()
+  list(JOIN lines "\n" lines)
+  set(${out} "${lines}" PARENT_SCOPE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+endfunction()
 
 # The text as the body of a C++ string literal.
 function(_nerevo_literal out text)
@@ -56,6 +81,7 @@ function(nerevo_add_plugin target)
   # The export table, kept readable as UTF-8 and converted to GBK here: the
   # linker takes the .def file's bytes as the export names.
   set(NEREVO_PLUGIN_MODULE "${arg_NAME}.dll")
+  nerevo_push_exports(NEREVO_PUSH_EXPORTS)
   configure_file(${templates}/exports.def.in ${dir}/exports.def.utf8 @ONLY)
   execute_process(
     COMMAND iconv -f UTF-8 -t GBK ${dir}/exports.def.utf8

@@ -6,6 +6,7 @@
 #include "bridge/host_api.h"
 
 #include <array>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -130,82 +131,51 @@ struct ReplyReader {
   explicit ReplyReader(const GbkText& reply) { reader.LoadHex(reply); }
 };
 
-void ReadEntry(PacketReader& r, Record, FriendEntry& e) {
-  e.id = r.ReadI64();
-  e.text1 = r.ReadText32();
-}
-
-void ReadEntry(PacketReader& r, Record, GroupEntry& e) {
-  e.id = r.ReadI64();
-  e.text1 = r.ReadText32();
-  e.number1 = r.ReadI32();
-}
-
-void ReadEntry(PacketReader& r, Record layout, MemberEntry& e) {
-  e.id = r.ReadI64();
-  e.text1 = r.ReadText32();
-  e.text2 = r.ReadText32();
-  e.text3 = r.ReadText32();
-  e.number1 = r.ReadI32();
-  e.number2 = r.ReadI32();
-  e.number3 = r.ReadI32();
-  (layout == Record::kMemberInfo ? e.number5 : e.number4) = r.ReadI32();
-}
-
-void ReadEntry(PacketReader& r, Record, FriendRequestEntry& e) {
-  e.id = r.ReadI64();
-  e.text1 = r.ReadText32();
-  e.text2 = r.ReadText32();
-  e.number1 = r.ReadI32();
-}
-
-void ReadEntry(PacketReader& r, Record, FeedEntry& e) {
-  e.id = r.ReadI64();
-  e.text1 = r.ReadText32();
-  e.number1 = r.ReadI32();
-  e.text2 = r.ReadText32();
-  const int32_t n = r.ReadI32();
-  e.text3 = n != 0 ? r.ReadText(n) : GbkText("Unknown");
-}
-
-void ReadEntry(PacketReader& r, Record, int64_t& id) { id = r.ReadI64(); }
-
-// The fewest reply bytes one entry of a layout takes (all texts empty).
-constexpr int32_t SmallestEntry(Record layout) {
-  switch (layout) {
-    case Record::kFriend: return 8 + 4;
-    case Record::kGroup: return 8 + 4 + 4;
-    case Record::kMemberList:
-    case Record::kMemberInfo: return 8 + 3 * 4 + 4 * 4;
-    case Record::kFriendRequest: return 8 + 2 * 4 + 4;
-    case Record::kFeed: return 8 + 4 + 4 + 4 + 4;
-    case Record::kNoRecord: break;
+// One entry, field by field in the layout's reply order; an id list's
+// element is one i64.
+template <Record R, size_t I, typename Entry>
+void ReadField(PacketReader& r, Entry& e) {
+  constexpr const auto& f = std::get<I>(RecordFields<R>::fields);
+  using Member = typename std::remove_cvref_t<decltype(f)>::member_type;
+  if constexpr (std::is_same_v<Member, int64_t>) {
+    e.*f.member = r.ReadI64();
+  } else if constexpr (std::is_same_v<Member, int32_t>) {
+    e.*f.member = r.ReadI32();
+  } else if constexpr (f.when_empty == nullptr) {
+    e.*f.member = r.ReadText32();
+  } else {
+    const int32_t n = r.ReadI32();
+    e.*f.member = n != 0 ? r.ReadText(n) : GbkText(f.when_empty);
   }
-  return 8;  // an id list's i64
 }
+
+template <Record R, typename Entry>
+void ReadEntry(PacketReader& r, Entry& e) {
+  if constexpr (R == Record::kNoRecord) {
+    e = r.ReadI64();
+  } else {
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      (ReadField<R, I>(r, e), ...);
+    }(std::make_index_sequence<std::tuple_size_v<decltype(RecordFields<R>::fields)>>());
+  }
+}
+
+template <Record R> struct EntryFor { using type = typename RecordFields<R>::Entry; };
+template <> struct EntryFor<Record::kNoRecord> { using type = int64_t; };
 
 // i32 count, then the entries; see the header for the bound on the count.
-template <typename Entry>
-int32_t ReadList(const GbkText& reply, Record layout, std::vector<Entry>& out) {
+template <Record R, typename Entry>
+int32_t ReadList(const GbkText& reply, std::vector<Entry>& out) {
   ReplyReader reply_reader(reply);
   PacketReader& r = reply_reader.reader;
-  const int32_t count = r.BoundedCount(r.ReadI32(), SmallestEntry(layout));
+  const int32_t count = r.BoundedCount(r.ReadI32(), SmallestEntry(R));
   for (int32_t i = 0; i < count; ++i) {
     Entry entry{};
-    ReadEntry(r, layout, entry);
+    ReadEntry<R>(r, entry);
     out.push_back(std::move(entry));
   }
   return static_cast<int32_t>(out.size());
 }
-
-template <Record R> struct EntryFor;
-template <> struct EntryFor<Record::kNoRecord> { using type = int64_t; };
-template <> struct EntryFor<Record::kFriend> { using type = FriendEntry; };
-template <> struct EntryFor<Record::kGroup> { using type = GroupEntry; };
-template <> struct EntryFor<Record::kMemberList> { using type = MemberEntry; };
-template <> struct EntryFor<Record::kMemberInfo> { using type = MemberEntry; };
-template <> struct EntryFor<Record::kFriendRequest> { using type = FriendRequestEntry; };
-template <> struct EntryFor<Record::kFeed> { using type = FeedEntry; };
 
 template <int Slot> using EntryOf = typename EntryFor<HostFunctionAt(Slot).record>::type;
 
@@ -269,13 +239,13 @@ auto RunInto(const SharedConnection& host, Output&& out, const Args&... args) {
   if constexpr (f.reply == Reply::kIdList || f.reply == Reply::kRecordList) {
     static_assert(std::is_same_v<Out, std::vector<EntryOf<Slot>>>, "wrong list type for this slot");
     out.clear();  // before the call
-    return Exactly{ReadList(Exchange<Slot>(host, args...), f.record, out)};
+    return Exactly{ReadList<f.record>(Exchange<Slot>(host, args...), out)};
   } else if constexpr (f.reply == Reply::kRecord) {
     static_assert(std::is_same_v<Out, EntryOf<Slot>>, "wrong record type for this slot");
     ReplyReader reply_reader(Exchange<Slot>(host, args...));
     PacketReader& r = reply_reader.reader;
     if (r.ReadU8() == 0) return Exactly{false};
-    ReadEntry(r, f.record, out);
+    ReadEntry<f.record>(r, out);
     return Exactly{true};
   } else {
     static_assert(f.reply == Reply::kSent && std::is_same_v<Out, SentNumbers>, "wrong output for this slot");

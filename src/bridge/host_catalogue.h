@@ -1,8 +1,11 @@
 // The host's function set as data: for every HostApi method its slot, the
-// name of the host function it calls, the packet items it sends in order and
-// the way it reads the reply. HostApi's methods are thin shells over this
-// table (host_api.cpp), and the catalogue test reads it line by line against
-// the host's function list.
+// name of the host function it calls, the method's own name, the packet items
+// it sends in order, each with the name a decoded call shows it under, and the
+// way it reads the reply; and the fields of every record a reply fills, in
+// reply order. HostApi's methods are thin shells over these tables
+// (host_api.cpp), the host simulator decodes calls and writes replies by them,
+// and the catalogue test reads them line by line against the host's function
+// list. Plain constexpr data: portable code reads it as it is.
 //
 // Packet items (all integers big-endian):
 //   i64, i32        8 / 4 bytes          bool8     1 byte, 1 or 0
@@ -11,10 +14,23 @@
 //                                                  host reads the caller's bytes
 //   i64list         i32 count, i64 each  collection i32 count, then per entry
 //                                                  i64 id, i32 amount x 100
+//
+// Argument names: account is the host account the call acts for; group,
+// friend, member, requester and stranger are the numbers of those; text is a
+// message or the one text of a call. Items whose meaning the host does not
+// give are named by their kind and place: number1, text2, flag1, long1 (a
+// lone one without the digit).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "bridge/host_api_records.h"
 
 enum class Item : uint8_t { kI64, kI32, kBool8, kText32, kTextTail, kBytes32, kMemRef, kI64List, kCollection };
 
@@ -28,14 +44,8 @@ enum class Item : uint8_t { kI64, kI32, kBool8, kText32, kTextTail, kBytes32, kM
 //   kRecord   u8 != 0, then one record
 enum class Reply : uint8_t { kNone, kOk, kStatus, kInt32, kInt64, kText, kRawText, kSent, kUpload, kIdList, kRecordList, kRecord };
 
-// The record layouts of list and record replies; texts are text32.
-//   kFriend         FriendEntry: i64 id, text1
-//   kGroup          GroupEntry: i64 id, text1, i32 number1
-//   kMemberList     MemberEntry: i64 id, text1..text3, i32 number1..number4
-//   kMemberInfo     MemberEntry: i64 id, text1..text3, i32 number1, 2, 3, 5
-//   kFriendRequest  FriendRequestEntry: i64 id, text1, text2, i32 number1
-//   kFeed           FeedEntry: i64 id, text1, i32 number1, text2, text3
-//                   (a text3 of count 0 reads as "Unknown")
+// The record layouts of list and record replies (their fields: below).
+//   kNoRecord is also the element of an id list: one i64, id.
 enum class Record : uint8_t { kNoRecord, kFriend, kGroup, kMemberList, kMemberInfo, kFriendRequest, kFeed };
 
 // Special handling of a few functions.
@@ -43,19 +53,30 @@ enum class Record : uint8_t { kNoRecord, kFriend, kGroup, kMemberList, kMemberIn
 //   kByAddress      the packet goes by address and length, not as hex text
 enum class Form : uint8_t { kPlain, kEmptyShortcut, kByAddress };
 
+// One packet item and the name of the argument it carries.
+struct Argument {
+  Item item;
+  const char* name;
+};
+
 struct Items {
   static constexpr int kMax = 10;
   Item item[kMax] = {};
+  const char* name[kMax] = {};  // one per item, as in a decoded call
   int count = 0;
   constexpr Items() = default;
-  constexpr Items(std::initializer_list<Item> list) {
-    for (Item i : list) item[count++] = i;
+  constexpr Items(std::initializer_list<Argument> list) {
+    for (const Argument& a : list) {
+      item[count] = a.item;
+      name[count++] = a.name;
+    }
   }
 };
 
 struct HostFunction {
   int slot;
-  const char* name;  // GBK, exactly the host's key in its function table
+  const char* name;    // GBK, exactly the host's key in its function table
+  const char* method;  // the HostApi method that calls it
   Items items;
   Reply reply;
   Record record = Record::kNoRecord;
@@ -68,110 +89,120 @@ using enum Reply;
 using enum Record;
 using enum Form;
 
+constexpr Argument I64(const char* name) { return {kI64, name}; }
+constexpr Argument I32(const char* name) { return {kI32, name}; }
+constexpr Argument Bool8(const char* name) { return {kBool8, name}; }
+constexpr Argument Text32(const char* name) { return {kText32, name}; }
+constexpr Argument TextTail(const char* name) { return {kTextTail, name}; }
+constexpr Argument Bytes32(const char* name) { return {kBytes32, name}; }
+constexpr Argument MemRef(const char* name) { return {kMemRef, name}; }
+constexpr Argument I64List(const char* name) { return {kI64List, name}; }
+constexpr Argument Collection(const char* name) { return {kCollection, name}; }
+
 inline constexpr HostFunction kHostFunctions[] = {
-    // slot, host function, packet items, reply
-    {2, "输出日志", {kI32, kText32}, kNone},  // arguments: message, then the number
-    {3, "UinToUid", {kI64}, kText, {}, kEmptyShortcut},
-    {4, "UidToUin", {kTextTail}, kInt64, {}, kEmptyShortcut},
-    {5, "缓存_取QQ昵称", {kI64}, kText, {}, kEmptyShortcut},
-    {6, "缓存_取群聊名称", {kI64}, kText, {}, kEmptyShortcut},
-    {7, "好友_处理验证请求", {kI64, kI64, kI64}, kOk},
-    {8, "好友_删除", {kI64, kI64}, kOk},
-    {9, "好友_点赞名片", {kI64, kI64, kI32}, kOk},
-    {10, "好友_置特别关心", {kI64, kI64, kBool8}, kOk},
-    {11, "好友_置消息免打扰", {kI64, kI64, kBool8}, kOk},
-    {12, "群聊_退出", {kI64, kI64}, kOk},
-    {13, "群聊_邀请好友", {kI64, kI64, kI64List}, kOk},
-    {14, "群聊_移出成员", {kI64, kI64, kI64List}, kOk},
-    {15, "群聊_处理验证请求", {kI64, kI32, kI32, kI64, kI64, kI64, kI32, kText32, kBool8}, kOk},
-    {16, "群聊_处理验证请求_过滤", {kI64, kI32, kI32, kI64, kI64, kI64, kI32, kText32, kBool8}, kOk},
-    {17, "群聊_取离线文件下载链接", {kI64, kI64, kI32, kText32}, kText},
-    {18, "群聊_取异常成员列表", {kI64, kI64}, kIdList},
-    {19, "群聊_取成员列表", {kI64, kI64}, kRecordList, kMemberList},
-    {20, "群聊_置名称", {kI64, kI64, kTextTail}, kOk},
-    {21, "群聊_置备注", {kI64, kI64, kTextTail}, kOk},
-    {22, "发送消息_群聊", {kI64, kI64, kTextTail}, kSent},
-    {23, "发送消息_临时", {kI64, kI64, kI64, kTextTail}, kSent},
-    {24, "发送消息_好友", {kI64, kI64, kTextTail}, kSent},
-    {25, "自身_取Cookies", {kI64, kTextTail}, kText},
-    {26, "群聊_置全体禁言", {kI64, kI64, kBool8}, kOk},
-    {27, "群聊_限制成员发言频率", {kI64, kI64, kI32}, kOk},
-    {28, "群聊_置成员名片", {kI64, kI64, kI64, kTextTail}, kNone},
-    {29, "群聊_置管理员", {kI64, kI64, kI64, kBool8}, kOk},
-    {30, "群聊_打卡", {kI64, kI64}, kOk},
-    {31, "取框架QQ", {}, kText},
-    {32, "自身_取Clientkey", {kI64}, kText},
-    {33, "群聊_置禁言成员", {kI64, kI64, kI64, kI32}, kOk},
-    {34, "自身_取好友列表", {kI64}, kRecordList, kFriend},
-    {35, "自身_取群聊列表", {kI64}, kRecordList, kGroup},
-    {36, "群聊_取管理员列表", {kI64, kI64}, kIdList},  // like every list: returns the list's size
-    {37, "群聊_撤回消息", {kI64, kI64, kI32, kI32}, kOk},
-    {38, "群聊_设置专属头衔", {kI64, kI64, kI64, kTextTail}, kOk},
-    {39, "登录_扫码方式_拉取二维码", {}, kText},
-    {40, "登录_扫码方式_查询二维码", {kI32}, kText},
-    {41, "群聊_取成员信息", {kI64, kI64, kI64}, kRecord, kMemberInfo},
-    {42, "自身_取陌生人昵称", {kI64, kI64}, kText},
-    {43, "自身_取陌生人等级", {kI64, kI64}, kInt32},
-    {44, "登录_密码方式_添加账号", {kI64, kText32, kI32}, kOk},
-    {45, "登录_密码方式_登录账号", {kI64}, kInt32},
-    {46, "登录_密码方式_获取滑块链接_官方", {kI64}, kText},
-    {47, "登录_密码方式_提交滑块Ticket", {kI64, kTextTail}, kInt32},
-    {48, "登录_密码方式_获取滑块链接_代理", {kI64}, kText},
-    {49, "登录_密码方式_获取滑块Ticket_代理", {kI64}, kText},
-    {50, "登录_密码方式_设备锁_发送手机验证码", {kI64}, kOk},
-    {51, "登录_密码方式_设备锁_提交手机验证码", {kI64, kTextTail}, kOk},
-    {52, "群聊_取群聊信息", {kI64, kI64}, kRecord, kGroup},
-    {53, "取框架名称", {}, kText},
-    {54, "取框架版本", {}, kText},
-    {55, "群聊_发布公告", {kI64, kI64, kText32, kBool8, kBool8, kBool8, kBool8, kBool8}, kText},
-    {56, "自身_发布说说", {kI64, kText32, kBool8, kBool8}, kText},
-    {57, "好友_置备注", {kI64, kI64, kTextTail}, kNone},
-    {58, "自身_发布个性签名", {kI64, kText32, kI32}, kNone},  // the number defaults to 1
-    {59, "群聊_分享音乐", {kI64, kI64, kI32, kText32, kText32, kText32, kText32, kText32}, kOk},
-    {60, "好友_分享音乐", {kI64, kI64, kI32, kText32, kText32, kText32, kText32, kText32}, kOk},
-    {61, "群聊_置消息提醒方式", {kI64, kI64, kI32}, kOk},
-    {62, "好友_取验证请求列表_过滤", {kI64}, kRecordList, kFriendRequest},
-    {63, "好友_处理验证请求_过滤", {kI64, kI64}, kOk},
-    {64, "自身_修改昵称", {kI64, kTextTail}, kOk},
-    {65, "自身_取空间最新动态", {kI64}, kRecordList, kFeed},
-    {66, "好友_点赞说说", {kI64, kI64, kText32, kBool8}, kNone},
-    {67, "好友_拍一拍", {kI64, kI64}, kOk},
-    {68, "群聊_拍一拍", {kI64, kI64, kI64}, kOk},
-    {69, "群聊_取幸运字符可抽取次数", {kI64, kI64}, kInt32},
-    {70, "好友_取幸运字符可抽取次数", {kI64, kI64}, kInt32},
-    {71, "群聊_抽幸运字符", {kI64, kI64}, kOk},
-    {72, "好友_抽幸运字符", {kI64, kI64}, kOk},
-    {73, "群聊_AI声聊", {kI64, kI64, kText32, kText32}, kOk},
-    {74, "登录_密码方式_扫码辅助登录", {kI64}, kText},
-    {75, "登录_密码方式_扫码辅助登录_心跳", {kI64, kText32}, kStatus},
-    {76, "群聊_领取红包A", {kI64, kI64, kI64, kText32, kText32, kText32}, kText},
-    {77, "发送功能包", {kI64, kI32, kText32, kBytes32, kI32}, kRawText},
-    {78, "账号_可否二次登录", {kI64}, kOk},
-    {79, "账号_上线", {kI64}, kOk},
-    {80, "账号_离线", {kI64}, kOk},
-    {81, "账号_删除", {kI64}, kOk},
-    {82, "群聊_上传图片", {kI64, kI64, kI32, kMemRef}, kUpload},
-    {83, "好友_上传图片", {kI64, kI64, kI32, kMemRef}, kUpload},
-    {84, "群聊_上传视频", {kI64, kI64, kMemRef}, kUpload},
-    {85, "好友_上传视频", {kI64, kI64, kMemRef}, kUpload},
-    {86, "好友_上传语音", {kI64, kI64, kMemRef, kBool8}, kUpload},        // the flag defaults to true
-    {87, "群聊_上传语音", {kI64, kI64, kMemRef, kI32, kBool8}, kUpload},  // the flag defaults to true
-    {88, "群聊_收钱_指定金额", {kI64, kI64, kText32, kCollection}, kText},
-    {89, "群聊_取语音下载链接", {kI64, kI64, kTextTail}, kText},
-    {90, "好友_取语音下载链接", {kI64, kI64, kTextTail}, kText},
-    {91, "群聊_取小视频下载链接", {kI64, kI64, kTextTail}, kText},
-    {92, "好友_取小视频下载链接", {kI64, kI64, kTextTail}, kText},
-    {93, "发送卡片_群聊", {kI64, kI64, kTextTail}, kSent},
-    {94, "群聊_取分享卡片", {kI64, kI64}, kText},
-    {95, "群聊_回应表情", {kI64, kI64, kI32, kI32, kBool8}, kOk},
-    {96, "登录_密码方式_身份验证_上传参数1", {kI64, kText32, kText32}, kText},
-    {97, "登录_密码方式_身份验证_上传参数2", {kI64, kText32, kText32, kText32}, kText},
-    {98, "登录_密码方式_身份验证_我已发送短信", {kI64}, kText},
-    {99, "群聊_发送离线文件", {kI64, kI64, kMemRef, kText32}, kOk},
-    {100, "好友_发送离线文件", {kI64, kI64, kMemRef, kText32}, kOk},
-    {101, "自身_更新头像", {kI64, kMemRef}, kOk},
-    {102, "群聊_更新头像", {kI64, kI64, kMemRef}, kOk},
-    {103, "自身_取等级加速情况", {kI64}, kRawText, {}, kByAddress},
+    // slot, host function, HostApi method, packet items (argument names), reply
+    {2, "输出日志", "OutputLog", {I32("number"), Text32("text")}, kNone},  // arguments: message, then the number
+    {3, "UinToUid", "UinToUid", {I64("account")}, kText, {}, kEmptyShortcut},
+    {4, "UidToUin", "UidToUin", {TextTail("uid")}, kInt64, {}, kEmptyShortcut},
+    {5, "缓存_取QQ昵称", "CachedNickname", {I64("account")}, kText, {}, kEmptyShortcut},
+    {6, "缓存_取群聊名称", "CachedGroupName", {I64("group")}, kText, {}, kEmptyShortcut},
+    {7, "好友_处理验证请求", "HandleFriendRequest", {I64("account"), I64("requester"), I64("number")}, kOk},
+    {8, "好友_删除", "DeleteFriend", {I64("account"), I64("friend")}, kOk},
+    {9, "好友_点赞名片", "LikeFriendCard", {I64("account"), I64("friend"), I32("number")}, kOk},
+    {10, "好友_置特别关心", "SetFriendSpecialCare", {I64("account"), I64("friend"), Bool8("flag")}, kOk},
+    {11, "好友_置消息免打扰", "SetFriendDoNotDisturb", {I64("account"), I64("friend"), Bool8("flag")}, kOk},
+    {12, "群聊_退出", "LeaveGroup", {I64("account"), I64("group")}, kOk},
+    {13, "群聊_邀请好友", "InviteToGroup", {I64("account"), I64("group"), I64List("friends")}, kOk},
+    {14, "群聊_移出成员", "RemoveGroupMembers", {I64("account"), I64("group"), I64List("members")}, kOk},
+    {15, "群聊_处理验证请求", "HandleGroupRequest", {I64("account"), I32("number1"), I32("number2"), I64("long1"), I64("long2"), I64("long3"), I32("number3"), Text32("text"), Bool8("flag")}, kOk},
+    {16, "群聊_处理验证请求_过滤", "HandleGroupRequestFiltered", {I64("account"), I32("number1"), I32("number2"), I64("long1"), I64("long2"), I64("long3"), I32("number3"), Text32("text"), Bool8("flag")}, kOk},
+    {17, "群聊_取离线文件下载链接", "GroupOfflineFileLink", {I64("account"), I64("group"), I32("number"), Text32("text")}, kText},
+    {18, "群聊_取异常成员列表", "GetAbnormalGroupMembers", {I64("account"), I64("group")}, kIdList},
+    {19, "群聊_取成员列表", "GetGroupMembers", {I64("account"), I64("group")}, kRecordList, kMemberList},
+    {20, "群聊_置名称", "SetGroupName", {I64("account"), I64("group"), TextTail("name")}, kOk},
+    {21, "群聊_置备注", "SetGroupRemark", {I64("account"), I64("group"), TextTail("remark")}, kOk},
+    {22, "发送消息_群聊", "SendGroupMessage", {I64("account"), I64("group"), TextTail("text")}, kSent},
+    {23, "发送消息_临时", "SendTempMessage", {I64("account"), I64("group"), I64("member"), TextTail("text")}, kSent},
+    {24, "发送消息_好友", "SendFriendMessage", {I64("account"), I64("friend"), TextTail("text")}, kSent},
+    {25, "自身_取Cookies", "GetCookies", {I64("account"), TextTail("text")}, kText},
+    {26, "群聊_置全体禁言", "SetGroupMuteAll", {I64("account"), I64("group"), Bool8("flag")}, kOk},
+    {27, "群聊_限制成员发言频率", "LimitGroupPostRate", {I64("account"), I64("group"), I32("number")}, kOk},
+    {28, "群聊_置成员名片", "SetMemberCard", {I64("account"), I64("group"), I64("member"), TextTail("card")}, kNone},
+    {29, "群聊_置管理员", "SetGroupAdmin", {I64("account"), I64("group"), I64("member"), Bool8("flag")}, kOk},
+    {30, "群聊_打卡", "GroupCheckIn", {I64("account"), I64("group")}, kOk},
+    {31, "取框架QQ", "GetFrameworkAccounts", {}, kText},
+    {32, "自身_取Clientkey", "GetClientKey", {I64("account")}, kText},
+    {33, "群聊_置禁言成员", "MuteGroupMember", {I64("account"), I64("group"), I64("member"), I32("number")}, kOk},
+    {34, "自身_取好友列表", "GetFriendList", {I64("account")}, kRecordList, kFriend},
+    {35, "自身_取群聊列表", "GetGroupList", {I64("account")}, kRecordList, kGroup},
+    {36, "群聊_取管理员列表", "GetGroupAdmins", {I64("account"), I64("group")}, kIdList},  // like every list: returns the list's size
+    {37, "群聊_撤回消息", "RecallGroupMessage", {I64("account"), I64("group"), I32("number1"), I32("number2")}, kOk},
+    {38, "群聊_设置专属头衔", "SetMemberTitle", {I64("account"), I64("group"), I64("member"), TextTail("title")}, kOk},
+    {39, "登录_扫码方式_拉取二维码", "FetchLoginQrCode", {}, kText},
+    {40, "登录_扫码方式_查询二维码", "QueryLoginQrCode", {I32("number")}, kText},
+    {41, "群聊_取成员信息", "GetGroupMember", {I64("account"), I64("group"), I64("member")}, kRecord, kMemberInfo},
+    {42, "自身_取陌生人昵称", "GetStrangerNickname", {I64("account"), I64("stranger")}, kText},
+    {43, "自身_取陌生人等级", "GetStrangerLevel", {I64("account"), I64("stranger")}, kInt32},
+    {44, "登录_密码方式_添加账号", "AddPasswordAccount", {I64("account"), Text32("password"), I32("number")}, kOk},
+    {45, "登录_密码方式_登录账号", "PasswordLogin", {I64("account")}, kInt32},
+    {46, "登录_密码方式_获取滑块链接_官方", "GetSliderLinkOfficial", {I64("account")}, kText},
+    {47, "登录_密码方式_提交滑块Ticket", "SubmitSliderTicket", {I64("account"), TextTail("ticket")}, kInt32},
+    {48, "登录_密码方式_获取滑块链接_代理", "GetSliderLinkProxy", {I64("account")}, kText},
+    {49, "登录_密码方式_获取滑块Ticket_代理", "GetSliderTicketProxy", {I64("account")}, kText},
+    {50, "登录_密码方式_设备锁_发送手机验证码", "SendDeviceLockCode", {I64("account")}, kOk},
+    {51, "登录_密码方式_设备锁_提交手机验证码", "SubmitDeviceLockCode", {I64("account"), TextTail("code")}, kOk},
+    {52, "群聊_取群聊信息", "GetGroupInfo", {I64("account"), I64("group")}, kRecord, kGroup},
+    {53, "取框架名称", "GetFrameworkName", {}, kText},
+    {54, "取框架版本", "GetFrameworkVersion", {}, kText},
+    {55, "群聊_发布公告", "PublishGroupNotice", {I64("account"), I64("group"), Text32("text"), Bool8("flag1"), Bool8("flag2"), Bool8("flag3"), Bool8("flag4"), Bool8("flag5")}, kText},
+    {56, "自身_发布说说", "PublishStatusPost", {I64("account"), Text32("text"), Bool8("flag1"), Bool8("flag2")}, kText},
+    {57, "好友_置备注", "SetFriendRemark", {I64("account"), I64("friend"), TextTail("remark")}, kNone},
+    {58, "自身_发布个性签名", "PublishSignature", {I64("account"), Text32("text"), I32("number")}, kNone},  // the number defaults to 1
+    {59, "群聊_分享音乐", "ShareMusicToGroup", {I64("account"), I64("group"), I32("number"), Text32("text1"), Text32("text2"), Text32("text3"), Text32("text4"), Text32("text5")}, kOk},
+    {60, "好友_分享音乐", "ShareMusicToFriend", {I64("account"), I64("friend"), I32("number"), Text32("text1"), Text32("text2"), Text32("text3"), Text32("text4"), Text32("text5")}, kOk},
+    {61, "群聊_置消息提醒方式", "SetGroupNotifyMode", {I64("account"), I64("group"), I32("number")}, kOk},
+    {62, "好友_取验证请求列表_过滤", "GetFriendRequestsFiltered", {I64("account")}, kRecordList, kFriendRequest},
+    {63, "好友_处理验证请求_过滤", "HandleFriendRequestFiltered", {I64("account"), I64("requester")}, kOk},
+    {64, "自身_修改昵称", "SetNickname", {I64("account"), TextTail("nickname")}, kOk},
+    {65, "自身_取空间最新动态", "GetLatestFeeds", {I64("account")}, kRecordList, kFeed},
+    {66, "好友_点赞说说", "LikeFriendPost", {I64("account"), I64("friend"), Text32("text"), Bool8("flag")}, kNone},
+    {67, "好友_拍一拍", "PokeFriend", {I64("account"), I64("friend")}, kOk},
+    {68, "群聊_拍一拍", "PokeGroupMember", {I64("account"), I64("group"), I64("member")}, kOk},
+    {69, "群聊_取幸运字符可抽取次数", "GroupLuckyDrawsLeft", {I64("account"), I64("group")}, kInt32},
+    {70, "好友_取幸运字符可抽取次数", "FriendLuckyDrawsLeft", {I64("account"), I64("friend")}, kInt32},
+    {71, "群聊_抽幸运字符", "DrawGroupLuckyCharacter", {I64("account"), I64("group")}, kOk},
+    {72, "好友_抽幸运字符", "DrawFriendLuckyCharacter", {I64("account"), I64("friend")}, kOk},
+    {73, "群聊_AI声聊", "GroupAiVoiceChat", {I64("account"), I64("group"), Text32("text1"), Text32("text2")}, kOk},
+    {74, "登录_密码方式_扫码辅助登录", "StartQrAssistedLogin", {I64("account")}, kText},
+    {75, "登录_密码方式_扫码辅助登录_心跳", "QrAssistedLoginHeartbeat", {I64("account"), Text32("text")}, kStatus},
+    {76, "群聊_领取红包A", "ClaimGroupRedPacket", {I64("account"), I64("group"), I64("long1"), Text32("text1"), Text32("text2"), Text32("text3")}, kText},
+    {77, "发送功能包", "SendFunctionPacket", {I64("account"), I32("number1"), Text32("text"), Bytes32("bytes"), I32("number2")}, kRawText},
+    {78, "账号_可否二次登录", "CanLoginAgain", {I64("account")}, kOk},
+    {79, "账号_上线", "BringOnline", {I64("account")}, kOk},
+    {80, "账号_离线", "TakeOffline", {I64("account")}, kOk},
+    {81, "账号_删除", "RemoveAccount", {I64("account")}, kOk},
+    {82, "群聊_上传图片", "UploadGroupPicture", {I64("account"), I64("group"), I32("number"), MemRef("picture")}, kUpload},
+    {83, "好友_上传图片", "UploadFriendPicture", {I64("account"), I64("friend"), I32("number"), MemRef("picture")}, kUpload},
+    {84, "群聊_上传视频", "UploadGroupVideo", {I64("account"), I64("group"), MemRef("video")}, kUpload},
+    {85, "好友_上传视频", "UploadFriendVideo", {I64("account"), I64("friend"), MemRef("video")}, kUpload},
+    {86, "好友_上传语音", "UploadFriendVoice", {I64("account"), I64("friend"), MemRef("voice"), Bool8("flag")}, kUpload},        // the flag defaults to true
+    {87, "群聊_上传语音", "UploadGroupVoice", {I64("account"), I64("group"), MemRef("voice"), I32("number"), Bool8("flag")}, kUpload},  // the flag defaults to true
+    {88, "群聊_收钱_指定金额", "CollectGroupPayments", {I64("account"), I64("group"), Text32("text"), Collection("entries")}, kText},
+    {89, "群聊_取语音下载链接", "GroupVoiceLink", {I64("account"), I64("group"), TextTail("text")}, kText},
+    {90, "好友_取语音下载链接", "FriendVoiceLink", {I64("account"), I64("friend"), TextTail("text")}, kText},
+    {91, "群聊_取小视频下载链接", "GroupShortVideoLink", {I64("account"), I64("group"), TextTail("text")}, kText},
+    {92, "好友_取小视频下载链接", "FriendShortVideoLink", {I64("account"), I64("friend"), TextTail("text")}, kText},
+    {93, "发送卡片_群聊", "SendGroupCard", {I64("account"), I64("group"), TextTail("card")}, kSent},
+    {94, "群聊_取分享卡片", "GetGroupShareCard", {I64("account"), I64("group")}, kText},
+    {95, "群聊_回应表情", "ReactToGroupMessage", {I64("account"), I64("group"), I32("number1"), I32("number2"), Bool8("flag")}, kOk},
+    {96, "登录_密码方式_身份验证_上传参数1", "UploadVerificationParams1", {I64("account"), Text32("text1"), Text32("text2")}, kText},
+    {97, "登录_密码方式_身份验证_上传参数2", "UploadVerificationParams2", {I64("account"), Text32("text1"), Text32("text2"), Text32("text3")}, kText},
+    {98, "登录_密码方式_身份验证_我已发送短信", "ConfirmVerificationSmsSent", {I64("account")}, kText},
+    {99, "群聊_发送离线文件", "SendGroupOfflineFile", {I64("account"), I64("group"), MemRef("file"), Text32("text")}, kOk},
+    {100, "好友_发送离线文件", "SendFriendOfflineFile", {I64("account"), I64("friend"), MemRef("file"), Text32("text")}, kOk},
+    {101, "自身_更新头像", "UpdateAvatar", {I64("account"), MemRef("picture")}, kOk},
+    {102, "群聊_更新头像", "UpdateGroupAvatar", {I64("account"), I64("group"), MemRef("picture")}, kOk},
+    {103, "自身_取等级加速情况", "GetLevelAcceleration", {I64("account")}, kRawText, {}, kByAddress},
 };
 
 }  // namespace catalogue
@@ -184,10 +215,156 @@ inline constexpr int kLastSlot = 103;
 // The catalogue line of `slot`; slots run 2 to 103 in table order.
 constexpr const HostFunction& HostFunctionAt(int slot) { return kHostFunctions[slot - kFirstSlot]; }
 
+// The line of a host function by the host's name, or by the name of its
+// HostApi method; null when the catalogue has none.
+constexpr const HostFunction* FindHostFunction(std::string_view name) {
+  for (const HostFunction& f : kHostFunctions) {
+    if (name == f.name) return &f;
+  }
+  return nullptr;
+}
+constexpr const HostFunction* FindHostMethod(std::string_view method) {
+  for (const HostFunction& f : kHostFunctions) {
+    if (method == f.method) return &f;
+  }
+  return nullptr;
+}
+
 static_assert(sizeof kHostFunctions / sizeof kHostFunctions[0] == kLastSlot - kFirstSlot + 1);
 static_assert([] {
   for (int s = kFirstSlot; s <= kLastSlot; ++s) {
-    if (HostFunctionAt(s).slot != s) return false;
+    const HostFunction& f = HostFunctionAt(s);
+    if (f.slot != s) return false;
+    for (int i = 0; i < f.items.count; ++i) {
+      if (std::string_view(f.items.name[i]).empty()) return false;
+      for (int j = 0; j < i; ++j) {
+        if (std::string_view(f.items.name[i]) == f.items.name[j]) return false;
+      }
+    }
+    for (int t = kFirstSlot; t < s; ++t) {
+      if (std::string_view(f.method) == HostFunctionAt(t).method) return false;
+    }
   }
   return true;
-}());
+}(), "every slot in order, every argument named once, every method once");
+
+// ---- the records of list and record replies ----------------------------------
+
+// The wire kinds of a record's fields: i64 and i32 big-endian, text32 an i32
+// count then the bytes.
+enum class FieldKind : uint8_t { kI64, kI32, kText32 };
+
+// One field of a reply record: its name, the member that holds it and, for a
+// text, what a count of 0 reads as (null: the empty text, as with every
+// text32; "Unknown" for a feed's text3).
+template <typename Entry, typename Member>
+struct EntryField {
+  using entry_type = Entry;
+  using member_type = Member;
+  const char* name;
+  Member Entry::* member;
+  const char* when_empty = nullptr;
+};
+
+namespace reply_records {
+
+template <typename Entry, typename Member>
+  requires std::is_same_v<Member, int64_t> || std::is_same_v<Member, int32_t> || std::is_same_v<Member, GbkText>
+constexpr EntryField<Entry, Member> Field(const char* name, Member Entry::* member, const char* when_empty = nullptr) {
+  return {name, member, when_empty};
+}
+
+}  // namespace reply_records
+
+template <typename Member>
+constexpr FieldKind KindOfMember() {
+  if constexpr (std::is_same_v<Member, int64_t>) {
+    return FieldKind::kI64;
+  } else if constexpr (std::is_same_v<Member, int32_t>) {
+    return FieldKind::kI32;
+  } else {
+    return FieldKind::kText32;
+  }
+}
+
+namespace reply_records {
+
+// Each layout's entry type and fields, in reply order.
+template <Record R> struct RecordFields;
+template <> struct RecordFields<Record::kFriend> {
+  using Entry = FriendEntry;
+  static constexpr auto fields = std::tuple{Field("id", &Entry::id), Field("text1", &Entry::text1)};
+};
+template <> struct RecordFields<Record::kGroup> {
+  using Entry = GroupEntry;
+  static constexpr auto fields =
+      std::tuple{Field("id", &Entry::id), Field("text1", &Entry::text1), Field("number1", &Entry::number1)};
+};
+// The member list reads number4, the member details number5 (the other is left as it was).
+template <> struct RecordFields<Record::kMemberList> {
+  using Entry = MemberEntry;
+  static constexpr auto fields =
+      std::tuple{Field("id", &Entry::id),           Field("text1", &Entry::text1),     Field("text2", &Entry::text2),
+                 Field("text3", &Entry::text3),     Field("number1", &Entry::number1), Field("number2", &Entry::number2),
+                 Field("number3", &Entry::number3), Field("number4", &Entry::number4)};
+};
+template <> struct RecordFields<Record::kMemberInfo> {
+  using Entry = MemberEntry;
+  static constexpr auto fields =
+      std::tuple{Field("id", &Entry::id),           Field("text1", &Entry::text1),     Field("text2", &Entry::text2),
+                 Field("text3", &Entry::text3),     Field("number1", &Entry::number1), Field("number2", &Entry::number2),
+                 Field("number3", &Entry::number3), Field("number5", &Entry::number5)};
+};
+template <> struct RecordFields<Record::kFriendRequest> {
+  using Entry = FriendRequestEntry;
+  static constexpr auto fields = std::tuple{Field("id", &Entry::id), Field("text1", &Entry::text1),
+                                            Field("text2", &Entry::text2), Field("number1", &Entry::number1)};
+};
+template <> struct RecordFields<Record::kFeed> {
+  using Entry = FeedEntry;
+  static constexpr auto fields =
+      std::tuple{Field("id", &Entry::id), Field("text1", &Entry::text1), Field("number1", &Entry::number1),
+                 Field("text2", &Entry::text2), Field("text3", &Entry::text3, "Unknown")};
+};
+
+}  // namespace reply_records
+
+using reply_records::RecordFields;
+
+// The same fields for code that reads them at run time.
+struct RecordField {
+  const char* name;
+  FieldKind kind;
+  const char* when_empty;  // see EntryField
+};
+
+template <Record R>
+inline constexpr auto kRecordFieldList = std::apply(
+    [](const auto&... f) {
+      return std::array<RecordField, sizeof...(f)>{
+          RecordField{f.name, KindOfMember<typename std::remove_cvref_t<decltype(f)>::member_type>(), f.when_empty}...};
+    },
+    RecordFields<R>::fields);
+
+inline constexpr RecordField kIdListElement[] = {{"id", FieldKind::kI64, nullptr}};
+
+// The fields of one entry of `record`'s layout (kNoRecord: an id list's element).
+constexpr std::span<const RecordField> FieldsOf(Record record) {
+  switch (record) {
+    case Record::kFriend: return kRecordFieldList<Record::kFriend>;
+    case Record::kGroup: return kRecordFieldList<Record::kGroup>;
+    case Record::kMemberList: return kRecordFieldList<Record::kMemberList>;
+    case Record::kMemberInfo: return kRecordFieldList<Record::kMemberInfo>;
+    case Record::kFriendRequest: return kRecordFieldList<Record::kFriendRequest>;
+    case Record::kFeed: return kRecordFieldList<Record::kFeed>;
+    case Record::kNoRecord: break;
+  }
+  return kIdListElement;
+}
+
+// The fewest reply bytes one entry takes (all its texts empty).
+constexpr int32_t SmallestEntry(Record record) {
+  int32_t size = 0;
+  for (const RecordField& f : FieldsOf(record)) size += f.kind == FieldKind::kI64 ? 8 : 4;
+  return size;
+}

@@ -1,114 +1,52 @@
 #include "events/event_decoders.h"
 
+#include <string_view>
+#include <utility>
+
 #include "bridge/packet_reader.h"
+#include "events/event_layouts.h"
 
 namespace {
 
+// Field I of the record's table, read at the reader's cursor into its member.
+template <typename Record, size_t I>
+void ReadField(PacketReader& r, Record& e) {
+  constexpr const auto& f = std::get<I>(EventLayout<Record>::fields);
+  auto& held = f.In(e);
+  using Field = std::remove_cvref_t<decltype(f)>;
+  if constexpr (Field::wire == EventWire::kI16) {
+    held = r.ReadI16();
+  } else if constexpr (Field::wire == EventWire::kI32) {
+    held = r.ReadI32();  // into a 64-bit member: sign-extended
+  } else if constexpr (Field::wire == EventWire::kI64) {
+    held = r.ReadI64();
+  } else {
+    held = r.ReadText32();
+  }
+}
+
 // Each push's bytes go into a reader of its own; if no block can be had the
-// reader stays empty and the record all zeros.
-void LoadEventPacket(std::string_view hex, PacketReader& reader) { reader.LoadHex(hex); }
+// reader stays empty and the record all zeros. The fields are read in the
+// table's order, one straight run of reads, inlined into each decoder.
+template <typename Record>
+[[gnu::always_inline]] inline Record Decode(const char* hex, size_t size) {
+  PacketReader r;
+  r.LoadHex(std::string_view(hex, size));
+  Record e;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (ReadField<Record, I>(r, e), ...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(EventLayout<Record>::fields)>>>());
+  return e;
+}
 
 }  // namespace
 
-FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) {
-  PacketReader r;
-  LoadEventPacket(std::string_view(hex, size), r);
-  FriendMessageEvent e;
-  e.long1 = r.ReadI64();
-  e.short1 = r.ReadI16();
-  e.int1 = r.ReadI32();
-  e.int2 = r.ReadI32();
-  e.int3 = r.ReadI32();
-  e.long2 = r.ReadI64();
-  e.long3 = r.ReadI64();
-  e.long4 = r.ReadI64();
-  e.text1 = r.ReadText32();
-  return e;
-}
-
-GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) {
-  PacketReader r;
-  LoadEventPacket(std::string_view(hex, size), r);
-  GroupMessageEvent e;
-  e.long1 = r.ReadI64();
-  e.short1 = r.ReadI16();
-  e.int1 = r.ReadI32();
-  e.int2 = r.ReadI32();
-  e.int3 = r.ReadI32();
-  e.long2 = r.ReadI64();
-  e.long3 = r.ReadI64();
-  e.text1 = r.ReadText32();
-  e.long4 = r.ReadI64();
-  e.text2 = r.ReadText32();
-  e.int4 = r.ReadI32();
-  e.text3 = r.ReadText32();
-  e.int5 = r.ReadI32();
-  e.text4 = r.ReadText32();
-  return e;
-}
-
-TempMessageEvent DecodeTempMessage(const char* hex, size_t size) {
-  PacketReader r;
-  LoadEventPacket(std::string_view(hex, size), r);
-  TempMessageEvent e;
-  e.long1 = r.ReadI64();
-  e.inner.kind = r.ReadI32();
-  e.inner.long1 = r.ReadI32();
-  e.int1 = r.ReadI32();
-  e.int2 = r.ReadI32();
-  e.int3 = r.ReadI32();
-  e.long2 = r.ReadI64();
-  e.long3 = r.ReadI64();
-  e.long4 = r.ReadI64();
-  e.text1 = r.ReadText32();
-  return e;
-}
-
-GroupEvent DecodeGroupEvent(const char* hex, size_t size) {
-  PacketReader r;
-  LoadEventPacket(std::string_view(hex, size), r);
-  GroupEvent e;
-  e.long1 = r.ReadI64();
-  e.eventType = r.ReadI16();
-  e.short2 = r.ReadI16();
-  e.long3 = r.ReadI64();  // fourth on the wire
-  e.int1 = r.ReadI32();
-  e.int2 = r.ReadI32();
-  e.int3 = r.ReadI32();
-  e.long2 = r.ReadI64();
-  e.long4 = r.ReadI64();
-  e.long5 = r.ReadI64();
-  e.text1 = r.ReadText32();
-  return e;
-}
-
-FriendEvent DecodeFriendEvent(const char* hex, size_t size) {
-  PacketReader r;
-  LoadEventPacket(std::string_view(hex, size), r);
-  FriendEvent e;
-  e.long1 = r.ReadI64();
-  e.eventType = r.ReadI16();
-  e.short2 = r.ReadI16();
-  e.int1 = r.ReadI32();
-  e.int2 = r.ReadI32();
-  e.int3 = r.ReadI32();
-  e.long2 = r.ReadI64();
-  e.long3 = r.ReadI64();
-  e.long4 = r.ReadI64();
-  e.long5 = r.ReadI64();
-  e.text1 = r.ReadText32();
-  return e;
-}
-
-SelfEvent DecodeSelfEvent(const char* hex, size_t size) {
-  PacketReader r;
-  LoadEventPacket(std::string_view(hex, size), r);
-  SelfEvent e;
-  e.long1 = r.ReadI64();
-  e.eventType = r.ReadI16();
-  e.text1 = r.ReadText32();
-  return e;
-}
+FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) { return Decode<FriendMessageEvent>(hex, size); }
+GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) { return Decode<GroupMessageEvent>(hex, size); }
+TempMessageEvent DecodeTempMessage(const char* hex, size_t size) { return Decode<TempMessageEvent>(hex, size); }
+GroupEvent DecodeGroupEvent(const char* hex, size_t size) { return Decode<GroupEvent>(hex, size); }
+FriendEvent DecodeFriendEvent(const char* hex, size_t size) { return Decode<FriendEvent>(hex, size); }
+SelfEvent DecodeSelfEvent(const char* hex, size_t size) { return Decode<SelfEvent>(hex, size); }
 
 FriendMessageEvent DecodeFriendMessage(const GbkText& hex) { return DecodeFriendMessage(hex.data(), hex.size()); }
 GroupMessageEvent DecodeGroupMessage(const GbkText& hex) { return DecodeGroupMessage(hex.data(), hex.size()); }

@@ -1,4 +1,5 @@
-// Decoding of the host's event pushes: hex text in, event record out.
+// Decoding of the host's event pushes: hex text in, event record out, field
+// by field as the record's table lays its packet out (event_layouts.h).
 //
 // Never fails: text that is empty or not hex is an empty packet, a packet
 // that ends early leaves the later fields 0 and empty, and a text32 count that

@@ -1,18 +1,19 @@
-// The records the host's event pushes decode into.
+// The records the host's event pushes decode into: plain structs, read as
+// they are.
 //
 // Field names give the field's kind and its place among the fields of that
-// kind; eventType is the field a handler dispatches on. Wire values are
-// big-endian: every i16 is held sign-extended in 32 bits (FF FF is -1), every
-// i32 in 32 bits unless noted, every i64 in 64 bits, and every text32 (an i32
-// count, then the bytes) as text up to its first zero byte. A fresh record is
-// all zeros and empty texts, and so is whatever a short packet leaves unread.
+// kind; eventType is the field a handler dispatches on. Which field comes
+// where in a packet, its kind on the wire and how it is held (an i16
+// sign-extended in 32 bits, so FF FF is -1; a text up to its first zero byte)
+// is the table of each record in event_layouts.h. A fresh record is all zeros
+// and empty texts, and so is whatever a short packet leaves unread.
 #pragma once
 
 #include <cstdint>
 
 #include "base/bytes.h"
 
-// Friend message push; wire order is declaration order.
+// Friend message push.
 struct FriendMessageEvent {
   int64_t long1 = 0;
   int32_t short1 = 0;
@@ -27,7 +28,7 @@ struct FriendMessageEvent {
   bool operator==(const FriendMessageEvent&) const = default;
 };
 
-// Group message push; wire order is declaration order.
+// Group message push.
 struct GroupMessageEvent {
   int64_t long1 = 0;
   int32_t short1 = 0;
@@ -47,8 +48,8 @@ struct GroupMessageEvent {
   bool operator==(const GroupMessageEvent&) const = default;
 };
 
-// The nested part of a temporary-session message: two i32 on the wire, the
-// second widened to 64 bits (sign-extended).
+// The nested part of a temporary-session message (its long1 is an i32 on the
+// wire, widened).
 struct TempMessageInner {
   int32_t kind = 0;
   int64_t long1 = 0;
@@ -56,8 +57,7 @@ struct TempMessageInner {
   bool operator==(const TempMessageInner&) const = default;
 };
 
-// Temporary-session message push; wire order is declaration order, with the
-// inner record read in place as the second item.
+// Temporary-session message push; the inner record is read in place.
 struct TempMessageEvent {
   int64_t long1 = 0;
   TempMessageInner inner;
@@ -72,8 +72,8 @@ struct TempMessageEvent {
   bool operator==(const TempMessageEvent&) const = default;
 };
 
-// Group event push. The packet carries long3 fourth:
-//   long1 eventType short2 long3 int1 int2 int3 long2 long4 long5 text1
+// Group event push; its packet carries the fields in another order than
+// FriendEvent's.
 struct GroupEvent {
   int64_t long1 = 0;
   int32_t eventType = 0;
@@ -90,7 +90,7 @@ struct GroupEvent {
   bool operator==(const GroupEvent&) const = default;
 };
 
-// Friend event push: the fields of GroupEvent, carried in declaration order.
+// Friend event push: the fields of GroupEvent.
 struct FriendEvent {
   int64_t long1 = 0;
   int32_t eventType = 0;
@@ -107,7 +107,7 @@ struct FriendEvent {
   bool operator==(const FriendEvent&) const = default;
 };
 
-// Self event push; wire order is declaration order.
+// Self event push.
 struct SelfEvent {
   int64_t long1 = 0;
   int32_t eventType = 0;

@@ -1,11 +1,13 @@
 #include "shell/plugin_shell.h"
 
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
 #include "events/event_decoders.h"
+#include "events/event_pushes.h"
 #include "shell/barrier.h"
 #include "shell/identity.h"
 #include "shell/plugin_state.h"
@@ -21,9 +23,8 @@ namespace {
 SrwLock g_lifecycle;
 bool g_enabled = false;  // OnEnable ran and OnDisable has not yet
 
-const char* const kPushEntries[] = {
-    "_推送好友事件", "_推送好友消息", "_推送临时消息", "_推送频道消息", "_推送群聊事件", "_推送群聊消息", "_推送自身事件",
-};
+// PushKind follows the exports' order, as kEventPushes does.
+static_assert(std::size(kEventPushes) == static_cast<size_t>(PushKind::kSelfEvent) + 1);
 
 void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex) {
   HostApi& host = Host();
@@ -76,7 +77,7 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
 }
 
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
-  RunBehindBarrier(kPushEntries[static_cast<int>(kind)], ReportToHost, [&] {
+  RunBehindBarrier(kEventPushes[static_cast<int>(kind)].entry, ReportToHost, [&] {
     PluginHandlers& h = handlers();
     if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) {
       // Nothing reads this push: its text is copied and released, as the

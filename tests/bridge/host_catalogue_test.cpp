@@ -260,115 +260,134 @@ ByteBuffer ExpectedPacket(const ListedFunction& d) {
   return out;
 }
 
+// Each method by its name, called with the sample arguments of its packet
+// items; list and record outputs go to the places below.
 struct MethodCall {
-  int slot;
+  const char* method;
   void (*call)(HostApi&);
 };
+#define CALL(method, ...) \
+  MethodCall { #method, [](HostApi& h) { h.method(__VA_ARGS__); } }
+
+template <typename T>
+T& Out() {
+  static T out;
+  return out;
+}
+std::vector<int64_t>& IdsOut() { return Out<std::vector<int64_t>>(); }
+std::vector<FriendEntry>& FriendsOut() { return Out<std::vector<FriendEntry>>(); }
+std::vector<GroupEntry>& GroupsOut() { return Out<std::vector<GroupEntry>>(); }
+std::vector<MemberEntry>& MembersOut() { return Out<std::vector<MemberEntry>>(); }
+std::vector<FriendRequestEntry>& RequestsOut() { return Out<std::vector<FriendRequestEntry>>(); }
+std::vector<FeedEntry>& FeedsOut() { return Out<std::vector<FeedEntry>>(); }
+MemberEntry& MemberOut() { return Out<MemberEntry>(); }
+GroupEntry& GroupOut() { return Out<GroupEntry>(); }
 
 const MethodCall kCalls[] = {
-    {2, [](HostApi& h) { h.OutputLog(T(1), I(0)); }},
-    {3, [](HostApi& h) { h.UinToUid(L(0)); }},
-    {4, [](HostApi& h) { h.UidToUin(T(0)); }},
-    {5, [](HostApi& h) { h.CachedNickname(L(0)); }},
-    {6, [](HostApi& h) { h.CachedGroupName(L(0)); }},
-    {7, [](HostApi& h) { h.HandleFriendRequest(L(0), L(1), L(2)); }},
-    {8, [](HostApi& h) { h.DeleteFriend(L(0), L(1)); }},
-    {9, [](HostApi& h) { h.LikeFriendCard(L(0), L(1), I(2)); }},
-    {10, [](HostApi& h) { h.SetFriendSpecialCare(L(0), L(1), B(2)); }},
-    {11, [](HostApi& h) { h.SetFriendDoNotDisturb(L(0), L(1), B(2)); }},
-    {12, [](HostApi& h) { h.LeaveGroup(L(0), L(1)); }},
-    {13, [](HostApi& h) { h.InviteToGroup(L(0), L(1), Ids(2)); }},
-    {14, [](HostApi& h) { h.RemoveGroupMembers(L(0), L(1), Ids(2)); }},
-    {15, [](HostApi& h) { h.HandleGroupRequest(L(0), I(1), I(2), L(3), L(4), L(5), I(6), T(7), B(8)); }},
-    {16, [](HostApi& h) { h.HandleGroupRequestFiltered(L(0), I(1), I(2), L(3), L(4), L(5), I(6), T(7), B(8)); }},
-    {17, [](HostApi& h) { h.GroupOfflineFileLink(L(0), L(1), I(2), T(3)); }},
-    {18, [](HostApi& h) { std::vector<int64_t> out; h.GetAbnormalGroupMembers(L(0), L(1), out); }},
-    {19, [](HostApi& h) { std::vector<MemberEntry> out; h.GetGroupMembers(L(0), L(1), out); }},
-    {20, [](HostApi& h) { h.SetGroupName(L(0), L(1), T(2)); }},
-    {21, [](HostApi& h) { h.SetGroupRemark(L(0), L(1), T(2)); }},
-    {22, [](HostApi& h) { h.SendGroupMessage(L(0), L(1), T(2)); }},
-    {23, [](HostApi& h) { h.SendTempMessage(L(0), L(1), L(2), T(3)); }},
-    {24, [](HostApi& h) { h.SendFriendMessage(L(0), L(1), T(2)); }},
-    {25, [](HostApi& h) { h.GetCookies(L(0), T(1)); }},
-    {26, [](HostApi& h) { h.SetGroupMuteAll(L(0), L(1), B(2)); }},
-    {27, [](HostApi& h) { h.LimitGroupPostRate(L(0), L(1), I(2)); }},
-    {28, [](HostApi& h) { h.SetMemberCard(L(0), L(1), L(2), T(3)); }},
-    {29, [](HostApi& h) { h.SetGroupAdmin(L(0), L(1), L(2), B(3)); }},
-    {30, [](HostApi& h) { h.GroupCheckIn(L(0), L(1)); }},
-    {31, [](HostApi& h) { h.GetFrameworkAccounts(); }},
-    {32, [](HostApi& h) { h.GetClientKey(L(0)); }},
-    {33, [](HostApi& h) { h.MuteGroupMember(L(0), L(1), L(2), I(3)); }},
-    {34, [](HostApi& h) { std::vector<FriendEntry> out; h.GetFriendList(L(0), out); }},
-    {35, [](HostApi& h) { std::vector<GroupEntry> out; h.GetGroupList(L(0), out); }},
-    {36, [](HostApi& h) { std::vector<int64_t> out; h.GetGroupAdmins(L(0), L(1), out); }},
-    {37, [](HostApi& h) { h.RecallGroupMessage(L(0), L(1), I(2), I(3)); }},
-    {38, [](HostApi& h) { h.SetMemberTitle(L(0), L(1), L(2), T(3)); }},
-    {39, [](HostApi& h) { h.FetchLoginQrCode(); }},
-    {40, [](HostApi& h) { h.QueryLoginQrCode(I(0)); }},
-    {41, [](HostApi& h) { MemberEntry out; h.GetGroupMember(L(0), L(1), L(2), out); }},
-    {42, [](HostApi& h) { h.GetStrangerNickname(L(0), L(1)); }},
-    {43, [](HostApi& h) { h.GetStrangerLevel(L(0), L(1)); }},
-    {44, [](HostApi& h) { h.AddPasswordAccount(L(0), T(1), I(2)); }},
-    {45, [](HostApi& h) { h.PasswordLogin(L(0)); }},
-    {46, [](HostApi& h) { h.GetSliderLinkOfficial(L(0)); }},
-    {47, [](HostApi& h) { h.SubmitSliderTicket(L(0), T(1)); }},
-    {48, [](HostApi& h) { h.GetSliderLinkProxy(L(0)); }},
-    {49, [](HostApi& h) { h.GetSliderTicketProxy(L(0)); }},
-    {50, [](HostApi& h) { h.SendDeviceLockCode(L(0)); }},
-    {51, [](HostApi& h) { h.SubmitDeviceLockCode(L(0), T(1)); }},
-    {52, [](HostApi& h) { GroupEntry out; h.GetGroupInfo(L(0), L(1), out); }},
-    {53, [](HostApi& h) { h.GetFrameworkName(); }},
-    {54, [](HostApi& h) { h.GetFrameworkVersion(); }},
-    {55, [](HostApi& h) { h.PublishGroupNotice(L(0), L(1), T(2), B(3), B(4), B(5), B(6), B(7)); }},
-    {56, [](HostApi& h) { h.PublishStatusPost(L(0), T(1), B(2), B(3)); }},
-    {57, [](HostApi& h) { h.SetFriendRemark(L(0), L(1), T(2)); }},
-    {58, [](HostApi& h) { h.PublishSignature(L(0), T(1), I(2)); }},
-    {59, [](HostApi& h) { h.ShareMusicToGroup(L(0), L(1), I(2), T(3), T(4), T(5), T(6), T(7)); }},
-    {60, [](HostApi& h) { h.ShareMusicToFriend(L(0), L(1), I(2), T(3), T(4), T(5), T(6), T(7)); }},
-    {61, [](HostApi& h) { h.SetGroupNotifyMode(L(0), L(1), I(2)); }},
-    {62, [](HostApi& h) { std::vector<FriendRequestEntry> out; h.GetFriendRequestsFiltered(L(0), out); }},
-    {63, [](HostApi& h) { h.HandleFriendRequestFiltered(L(0), L(1)); }},
-    {64, [](HostApi& h) { h.SetNickname(L(0), T(1)); }},
-    {65, [](HostApi& h) { std::vector<FeedEntry> out; h.GetLatestFeeds(L(0), out); }},
-    {66, [](HostApi& h) { h.LikeFriendPost(L(0), L(1), T(2), B(3)); }},
-    {67, [](HostApi& h) { h.PokeFriend(L(0), L(1)); }},
-    {68, [](HostApi& h) { h.PokeGroupMember(L(0), L(1), L(2)); }},
-    {69, [](HostApi& h) { h.GroupLuckyDrawsLeft(L(0), L(1)); }},
-    {70, [](HostApi& h) { h.FriendLuckyDrawsLeft(L(0), L(1)); }},
-    {71, [](HostApi& h) { h.DrawGroupLuckyCharacter(L(0), L(1)); }},
-    {72, [](HostApi& h) { h.DrawFriendLuckyCharacter(L(0), L(1)); }},
-    {73, [](HostApi& h) { h.GroupAiVoiceChat(L(0), L(1), T(2), T(3)); }},
-    {74, [](HostApi& h) { h.StartQrAssistedLogin(L(0)); }},
-    {75, [](HostApi& h) { h.QrAssistedLoginHeartbeat(L(0), T(1)); }},
-    {76, [](HostApi& h) { h.ClaimGroupRedPacket(L(0), L(1), L(2), T(3), T(4), T(5)); }},
-    {77, [](HostApi& h) { h.SendFunctionPacket(L(0), I(1), T(2), M(3), I(4)); }},
-    {78, [](HostApi& h) { h.CanLoginAgain(L(0)); }},
-    {79, [](HostApi& h) { h.BringOnline(L(0)); }},
-    {80, [](HostApi& h) { h.TakeOffline(L(0)); }},
-    {81, [](HostApi& h) { h.RemoveAccount(L(0)); }},
-    {82, [](HostApi& h) { h.UploadGroupPicture(L(0), L(1), I(2), M(3)); }},
-    {83, [](HostApi& h) { h.UploadFriendPicture(L(0), L(1), I(2), M(3)); }},
-    {84, [](HostApi& h) { h.UploadGroupVideo(L(0), L(1), M(2)); }},
-    {85, [](HostApi& h) { h.UploadFriendVideo(L(0), L(1), M(2)); }},
-    {86, [](HostApi& h) { h.UploadFriendVoice(L(0), L(1), M(2), B(3)); }},
-    {87, [](HostApi& h) { h.UploadGroupVoice(L(0), L(1), M(2), I(3), B(4)); }},
-    {88, [](HostApi& h) { h.CollectGroupPayments(L(0), L(1), T(2), Pay(3)); }},
-    {89, [](HostApi& h) { h.GroupVoiceLink(L(0), L(1), T(2)); }},
-    {90, [](HostApi& h) { h.FriendVoiceLink(L(0), L(1), T(2)); }},
-    {91, [](HostApi& h) { h.GroupShortVideoLink(L(0), L(1), T(2)); }},
-    {92, [](HostApi& h) { h.FriendShortVideoLink(L(0), L(1), T(2)); }},
-    {93, [](HostApi& h) { h.SendGroupCard(L(0), L(1), T(2)); }},
-    {94, [](HostApi& h) { h.GetGroupShareCard(L(0), L(1)); }},
-    {95, [](HostApi& h) { h.ReactToGroupMessage(L(0), L(1), I(2), I(3), B(4)); }},
-    {96, [](HostApi& h) { h.UploadVerificationParams1(L(0), T(1), T(2)); }},
-    {97, [](HostApi& h) { h.UploadVerificationParams2(L(0), T(1), T(2), T(3)); }},
-    {98, [](HostApi& h) { h.ConfirmVerificationSmsSent(L(0)); }},
-    {99, [](HostApi& h) { h.SendGroupOfflineFile(L(0), L(1), M(2), T(3)); }},
-    {100, [](HostApi& h) { h.SendFriendOfflineFile(L(0), L(1), M(2), T(3)); }},
-    {101, [](HostApi& h) { h.UpdateAvatar(L(0), M(1)); }},
-    {102, [](HostApi& h) { h.UpdateGroupAvatar(L(0), L(1), M(2)); }},
-    {103, [](HostApi& h) { h.GetLevelAcceleration(L(0)); }},
+    CALL(OutputLog, T(1), I(0)),
+    CALL(UinToUid, L(0)),
+    CALL(UidToUin, T(0)),
+    CALL(CachedNickname, L(0)),
+    CALL(CachedGroupName, L(0)),
+    CALL(HandleFriendRequest, L(0), L(1), L(2)),
+    CALL(DeleteFriend, L(0), L(1)),
+    CALL(LikeFriendCard, L(0), L(1), I(2)),
+    CALL(SetFriendSpecialCare, L(0), L(1), B(2)),
+    CALL(SetFriendDoNotDisturb, L(0), L(1), B(2)),
+    CALL(LeaveGroup, L(0), L(1)),
+    CALL(InviteToGroup, L(0), L(1), Ids(2)),
+    CALL(RemoveGroupMembers, L(0), L(1), Ids(2)),
+    CALL(HandleGroupRequest, L(0), I(1), I(2), L(3), L(4), L(5), I(6), T(7), B(8)),
+    CALL(HandleGroupRequestFiltered, L(0), I(1), I(2), L(3), L(4), L(5), I(6), T(7), B(8)),
+    CALL(GroupOfflineFileLink, L(0), L(1), I(2), T(3)),
+    CALL(GetAbnormalGroupMembers, L(0), L(1), IdsOut()),
+    CALL(GetGroupMembers, L(0), L(1), MembersOut()),
+    CALL(SetGroupName, L(0), L(1), T(2)),
+    CALL(SetGroupRemark, L(0), L(1), T(2)),
+    CALL(SendGroupMessage, L(0), L(1), T(2)),
+    CALL(SendTempMessage, L(0), L(1), L(2), T(3)),
+    CALL(SendFriendMessage, L(0), L(1), T(2)),
+    CALL(GetCookies, L(0), T(1)),
+    CALL(SetGroupMuteAll, L(0), L(1), B(2)),
+    CALL(LimitGroupPostRate, L(0), L(1), I(2)),
+    CALL(SetMemberCard, L(0), L(1), L(2), T(3)),
+    CALL(SetGroupAdmin, L(0), L(1), L(2), B(3)),
+    CALL(GroupCheckIn, L(0), L(1)),
+    CALL(GetFrameworkAccounts),
+    CALL(GetClientKey, L(0)),
+    CALL(MuteGroupMember, L(0), L(1), L(2), I(3)),
+    CALL(GetFriendList, L(0), FriendsOut()),
+    CALL(GetGroupList, L(0), GroupsOut()),
+    CALL(GetGroupAdmins, L(0), L(1), IdsOut()),
+    CALL(RecallGroupMessage, L(0), L(1), I(2), I(3)),
+    CALL(SetMemberTitle, L(0), L(1), L(2), T(3)),
+    CALL(FetchLoginQrCode),
+    CALL(QueryLoginQrCode, I(0)),
+    CALL(GetGroupMember, L(0), L(1), L(2), MemberOut()),
+    CALL(GetStrangerNickname, L(0), L(1)),
+    CALL(GetStrangerLevel, L(0), L(1)),
+    CALL(AddPasswordAccount, L(0), T(1), I(2)),
+    CALL(PasswordLogin, L(0)),
+    CALL(GetSliderLinkOfficial, L(0)),
+    CALL(SubmitSliderTicket, L(0), T(1)),
+    CALL(GetSliderLinkProxy, L(0)),
+    CALL(GetSliderTicketProxy, L(0)),
+    CALL(SendDeviceLockCode, L(0)),
+    CALL(SubmitDeviceLockCode, L(0), T(1)),
+    CALL(GetGroupInfo, L(0), L(1), GroupOut()),
+    CALL(GetFrameworkName),
+    CALL(GetFrameworkVersion),
+    CALL(PublishGroupNotice, L(0), L(1), T(2), B(3), B(4), B(5), B(6), B(7)),
+    CALL(PublishStatusPost, L(0), T(1), B(2), B(3)),
+    CALL(SetFriendRemark, L(0), L(1), T(2)),
+    CALL(PublishSignature, L(0), T(1), I(2)),
+    CALL(ShareMusicToGroup, L(0), L(1), I(2), T(3), T(4), T(5), T(6), T(7)),
+    CALL(ShareMusicToFriend, L(0), L(1), I(2), T(3), T(4), T(5), T(6), T(7)),
+    CALL(SetGroupNotifyMode, L(0), L(1), I(2)),
+    CALL(GetFriendRequestsFiltered, L(0), RequestsOut()),
+    CALL(HandleFriendRequestFiltered, L(0), L(1)),
+    CALL(SetNickname, L(0), T(1)),
+    CALL(GetLatestFeeds, L(0), FeedsOut()),
+    CALL(LikeFriendPost, L(0), L(1), T(2), B(3)),
+    CALL(PokeFriend, L(0), L(1)),
+    CALL(PokeGroupMember, L(0), L(1), L(2)),
+    CALL(GroupLuckyDrawsLeft, L(0), L(1)),
+    CALL(FriendLuckyDrawsLeft, L(0), L(1)),
+    CALL(DrawGroupLuckyCharacter, L(0), L(1)),
+    CALL(DrawFriendLuckyCharacter, L(0), L(1)),
+    CALL(GroupAiVoiceChat, L(0), L(1), T(2), T(3)),
+    CALL(StartQrAssistedLogin, L(0)),
+    CALL(QrAssistedLoginHeartbeat, L(0), T(1)),
+    CALL(ClaimGroupRedPacket, L(0), L(1), L(2), T(3), T(4), T(5)),
+    CALL(SendFunctionPacket, L(0), I(1), T(2), M(3), I(4)),
+    CALL(CanLoginAgain, L(0)),
+    CALL(BringOnline, L(0)),
+    CALL(TakeOffline, L(0)),
+    CALL(RemoveAccount, L(0)),
+    CALL(UploadGroupPicture, L(0), L(1), I(2), M(3)),
+    CALL(UploadFriendPicture, L(0), L(1), I(2), M(3)),
+    CALL(UploadGroupVideo, L(0), L(1), M(2)),
+    CALL(UploadFriendVideo, L(0), L(1), M(2)),
+    CALL(UploadFriendVoice, L(0), L(1), M(2), B(3)),
+    CALL(UploadGroupVoice, L(0), L(1), M(2), I(3), B(4)),
+    CALL(CollectGroupPayments, L(0), L(1), T(2), Pay(3)),
+    CALL(GroupVoiceLink, L(0), L(1), T(2)),
+    CALL(FriendVoiceLink, L(0), L(1), T(2)),
+    CALL(GroupShortVideoLink, L(0), L(1), T(2)),
+    CALL(FriendShortVideoLink, L(0), L(1), T(2)),
+    CALL(SendGroupCard, L(0), L(1), T(2)),
+    CALL(GetGroupShareCard, L(0), L(1)),
+    CALL(ReactToGroupMessage, L(0), L(1), I(2), I(3), B(4)),
+    CALL(UploadVerificationParams1, L(0), T(1), T(2)),
+    CALL(UploadVerificationParams2, L(0), T(1), T(2), T(3)),
+    CALL(ConfirmVerificationSmsSent, L(0)),
+    CALL(SendGroupOfflineFile, L(0), L(1), M(2), T(3)),
+    CALL(SendFriendOfflineFile, L(0), L(1), M(2), T(3)),
+    CALL(UpdateAvatar, L(0), M(1)),
+    CALL(UpdateGroupAvatar, L(0), L(1), M(2)),
+    CALL(GetLevelAcceleration, L(0)),
 };
+#undef CALL
 
 class EveryMethod : public test::HostBridge {};
 
@@ -378,21 +397,25 @@ TEST_F(EveryMethod, SendsItsPacketToItsHostFunction) {
   std::set<int> called;
   std::set<hostsim::Convention> conventions;
   for (const MethodCall& m : kCalls) {
-    EXPECT_TRUE(called.insert(m.slot).second) << m.slot;
-    const ListedFunction& d = *listed.at(m.slot);
+    // The catalogue names the method that calls its slot's host function.
+    const HostFunction* f = FindHostMethod(m.method);
+    ASSERT_NE(f, nullptr) << m.method << " is no method of the catalogue";
+    const int slot = f->slot;
+    EXPECT_TRUE(called.insert(slot).second) << m.method;
+    const ListedFunction& d = *listed.at(slot);
     m.call(api_);
     const std::vector<hostsim::HostCall> calls = TakeCalls();
-    ASSERT_EQ(calls.size(), 1u) << "slot " << m.slot;
+    ASSERT_EQ(calls.size(), 1u) << m.method << ", slot " << slot;
     const hostsim::HostCall& c = calls[0];
-    EXPECT_EQ(c.name, d.name) << "slot " << m.slot;
-    EXPECT_EQ(c.signature, test::kSignature) << "slot " << m.slot;
-    EXPECT_EQ(BytesToHexText(c.packet), BytesToHexText(ExpectedPacket(d))) << "slot " << m.slot;
+    EXPECT_EQ(c.name, d.name) << m.method << ", slot " << slot;
+    EXPECT_EQ(c.signature, test::kSignature) << "slot " << slot;
+    EXPECT_EQ(BytesToHexText(c.packet), BytesToHexText(ExpectedPacket(d))) << m.method << ", slot " << slot;
     const bool by_address = std::string(d.reply).find("by-address") != std::string::npos;
-    EXPECT_EQ(c.by_address, by_address) << "slot " << m.slot;
+    EXPECT_EQ(c.by_address, by_address) << "slot " << slot;
     if (by_address) {
       EXPECT_EQ(c.packet_length, static_cast<int32_t>(c.packet.size()));
     } else {
-      EXPECT_EQ(c.packet_text, BytesToHexText(c.packet)) << "slot " << m.slot;
+      EXPECT_EQ(c.packet_text, BytesToHexText(c.packet)) << "slot " << slot;
     }
     conventions.insert(c.convention);
   }

@@ -9,6 +9,7 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/packet_writer.h"
+#include "events/event_pushes.h"
 #include "test_support.h"
 #include "win/unique_handle.h"
 
@@ -16,19 +17,14 @@ namespace {
 
 using PushFunction = void(__stdcall*)(const char*);
 
-const char* const kPushNames[] = {
-    "_推送好友事件", "_推送好友消息", "_推送临时消息", "_推送频道消息",
-    "_推送群聊事件", "_推送群聊消息", "_推送自身事件",
-};
-
 class EventPushes : public ::testing::Test {
  protected:
   void SetUp() override {
     module_.Reset(LoadLibraryA(folder_.CopyDll().c_str()));
     ASSERT_TRUE(module_);
-    for (const char* name : kPushNames) {
-      auto push = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
-      ASSERT_NE(push, nullptr) << name;
+    for (const EventPush& entry : kEventPushes) {
+      auto push = reinterpret_cast<PushFunction>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), entry.entry)));
+      ASSERT_NE(push, nullptr) << entry.entry;
       pushes_.push_back(push);
     }
   }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "bridge/host_fixture.h"
-#include "hostsim/call_arguments.h"
 #include "hostsim/decoded_call.h"
 #include "hostsim/typed_reply.h"
 
@@ -91,9 +90,8 @@ TEST(CallDecodingOfPackets, ShortAndLongPacketsAreShownAsSuch) {
 TEST(CallArguments, EveryFunctionNamesEachItemOnce) {
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
     std::set<std::string_view> names;
-    const char* line = hostsim::ArgumentNamesOf(slot);
     for (int i = 0; i < HostFunctionAt(slot).items.count; ++i) {
-      const std::string_view name = hostsim::NthName(line, i);
+      const std::string_view name = HostFunctionAt(slot).items.name[i];
       EXPECT_FALSE(name.empty()) << slot;
       EXPECT_TRUE(names.insert(name).second) << HostFunctionAt(slot).name << ": " << name << " twice";
     }

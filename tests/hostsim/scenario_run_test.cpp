@@ -77,6 +77,54 @@ TEST(ScenarioRun, AnswersGroupPingsAndCountsTheCallsItMade) {
   EXPECT_NE(run.output.find("hostsim: passed: 16 steps, 7 expectations met, 11 host calls\n"), std::string::npos);
 }
 
+TEST(ScenarioRun, NamesHostFunctionsByTheirMethodsToo) {
+  test::TempFolder folder;
+  const test::HostsimRun run = RunProbe(folder,
+      "init\n"
+      "answer SendGroupMessage 10001: 42 7\n"
+      "reply-account CanLoginAgain 10002 01\n"
+      "push-group-message account=10001 group=123 text=ping\n"
+      "expect-call SendGroupMessage account=10001 group=123 text=pong\n"
+      "expect-calls SendGroupMessage 1 group=123\n"
+      "expect-no-call SendTempMessage\n"
+      "push-group-message account=10002 group=123 text=may\n"
+      "expect-call OutputLog text=\"may log in again: yes\"\n"
+      "withdraw GetFriendList\n"
+      "init\n"
+      "push-group-message account=10001 group=123 text=friends\n"
+      "expect-no-call GetFriendList\n"
+      "expect-call 输出日志 text=\"friends 0:\"\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  // Calls and expectations are printed by the host's names.
+  const char* const lines[] = {
+      "call #2 发送消息_群聊 account=10001 group=123 text=\"pong\" -> 42 7\n",
+      "host: 发送消息_群聊 account=10001 group=123 text=pong: call #2, as expected\n",
+      "host: 1 call of 发送消息_群聊 group=123, as expected\n",
+      "host: no call of 发送消息_临时, as expected\n",
+      "call #4 账号_可否二次登录 account=10002 -> true\n",
+      "host: 输出日志 text=\"may log in again: yes\": call #5, as expected\n",
+      "host: no call of 自身_取好友列表, as expected\n",
+  };
+  for (const char* line : lines) EXPECT_NE(run.output.find(Utf8(line)), std::string::npos) << line << run.output;
+  EXPECT_NE(run.output.find("hostsim: passed: 14 steps, 6 expectations met, 7 host calls\n"), std::string::npos)
+      << run.output;
+
+  // A misspelt method is refused like a misspelt host function, with the name it is close to.
+  const test::HostsimRun wrong = RunProbe(folder,
+      "init\n"
+      "expect-call SendGroupMesage text=pong\n"
+      "expect-call SendGroupMessage txt=pong\n");
+  EXPECT_EQ(wrong.exit_code, 1u) << wrong.output;
+  const std::string file = folder.File("scenario.txt");
+  const char* const messages[] = {
+      ":2: expect-call SendGroupMesage text=pong: no host function SendGroupMesage (did you mean "
+      "SendGroupMessage?)\n",
+      ":3: expect-call SendGroupMessage txt=pong: 发送消息_群聊 has no argument txt; its arguments: account group "
+      "text\n",
+  };
+  for (const char* m : messages) EXPECT_NE(wrong.output.find(file + Utf8(m)), std::string::npos) << m << wrong.output;
+}
+
 TEST(ScenarioRun, AFailedExpectationNamesTheStepAndWhatWasSeen) {
   test::TempFolder folder;
   const test::HostsimRun run = RunProbe(folder,

@@ -1,16 +1,10 @@
 #include "decoded_call.h"
 
 #include "bridge/packet_reader.h"
-#include "call_arguments.h"
 
 namespace hostsim {
 
-const HostFunction* FindHostFunction(const std::string& name) {
-  for (const HostFunction& f : kHostFunctions) {
-    if (name == f.name) return &f;
-  }
-  return nullptr;
-}
+const HostFunction* FindHostFunction(const std::string& name) { return ::FindHostFunction(name); }
 
 std::vector<std::pair<std::string, ValueKind>> ArgumentShape(const HostFunction* function) {
   std::vector<std::pair<std::string, ValueKind>> shape;
@@ -18,9 +12,8 @@ std::vector<std::pair<std::string, ValueKind>> ArgumentShape(const HostFunction*
     shape.emplace_back("packet", ValueKind::kPacket);
     return shape;
   }
-  const char* names = ArgumentNamesOf(function->slot);
   for (int i = 0; i < function->items.count; ++i) {
-    shape.emplace_back(std::string(NthName(names, i)), KindOfItem(function->items.item[i]));
+    shape.emplace_back(function->items.name[i], KindOfItem(function->items.item[i]));
   }
   return shape;
 }

@@ -1,5 +1,5 @@
 // A host call as people read it: the function's name and its arguments,
-// named (call_arguments.h) and typed by its catalogue line, e.g.
+// named and typed by its catalogue line (host_catalogue.h), e.g.
 //   发送消息_群聊 account=10001 group=123 text="pong"
 // and the matching of such calls against what a scenario expects.
 //

@@ -2,16 +2,13 @@
 
 #include <windows.h>
 
+#include "events/event_pushes.h"
 #include "step_guard.h"
 #include "user_files.h"
 #include "win/unique_handle.h"
 
 namespace hostsim {
 namespace {
-
-const char* const kPushKinds[7] = {"好友事件", "好友消息", "临时消息", "频道消息", "群聊事件", "群聊消息", "自身事件"};
-const char* const kPushEntries[7] = {"_推送好友事件", "_推送好友消息", "_推送临时消息", "_推送频道消息",
-                                     "_推送群聊事件", "_推送群聊消息", "_推送自身事件"};
 
 template <typename F>
 F Resolve(HMODULE module, const std::string& name, std::string& error) {
@@ -109,7 +106,7 @@ PluginHost::PluginHost(const std::string& path) {
   disable_ = Resolve<decltype(disable_)>(module_.Get(), "_禁用", missing);
   enable_ = Resolve<decltype(enable_)>(module_.Get(), "_启用", missing);
   unload_ = Resolve<decltype(unload_)>(module_.Get(), "_卸载", missing);
-  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), std::string("_推送") + kPushKinds[i], missing);
+  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), kEventPushes[i].entry, missing);
   ok_ = missing.empty();
   if (!ok_) error_ = path + " is no plug-in of this host: it lacks the exports" + missing;
 }
@@ -139,8 +136,8 @@ void PluginHost::Unload() {
 
 bool PluginHost::Push(const std::string& kind, const char* hex) {
   for (int i = 0; i < 7; ++i) {
-    if (kind == kPushKinds[i]) {
-      const InPlugin in(kPushEntries[i]);
+    if (kind == PushKindName(kEventPushes[i])) {
+      const InPlugin in(kEventPushes[i].entry);
       reinterpret_cast<void(__stdcall*)(const char*)>(pushes_[i])(hex);
       return true;
     }

@@ -36,7 +36,8 @@ class PluginHost {
   void Disable();
   void Menu();
   void Unload();
-  // `kind` is the entry's name without the "_推送" prefix, e.g. "群聊事件".
+  // `kind` is the entry's name without its prefix, e.g. "群聊事件"
+  // (events/event_pushes.h).
   bool Push(const std::string& kind, const char* hex);
   // FreeLibrary; the host calls Unload first. Each call into the plug-in,
   // the library's load and unload among them, is marked for the step
@@ -52,7 +53,7 @@ class PluginHost {
   void(__stdcall* disable_)() = nullptr;
   void(__stdcall* menu_)() = nullptr;
   void(__stdcall* unload_)() = nullptr;
-  void* pushes_[7] = {};
+  void* pushes_[7] = {};  // in kEventPushes order
 };
 
 }  // namespace hostsim

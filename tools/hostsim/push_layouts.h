@@ -1,21 +1,23 @@
 // The host's seven event pushes as the simulator sends them: for each kind
 // its scenario step, its entry point and the fields of its packet in wire
-// order, under the names of the plug-in's event records (events/
-// event_records.h). A push step gives fields by those names or by the
-// simulator's names for the ones whose meaning it assigns (account, group,
-// from, type, text, kind); fields left out are 0 and the empty text:
+// order, all from the plug-in's own table (events/event_pushes.h, under the
+// names of the event records), and the simulator's names for the fields whose
+// meaning it assigns (account, group, from, type, text, kind). A push step
+// gives fields by either name; fields left out are 0 and the empty text:
 //   push-group-message account=10001 group=123 from=456 text=ping
 //
-// Wire kinds: i16, i32, i64 (big-endian) and text32 (i32 byte count, then the
-// GBK bytes). The channel message push has no known layout: its step takes
-// the packet as hex.
+// The channel message push has no known layout: its step takes the packet as
+// hex.
 #pragma once
 
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
+#include "events/event_pushes.h"
 #include "values.h"
 #include "words.h"
 
@@ -25,45 +27,76 @@ struct PushField {
   const char* name;   // the record's field
   ValueKind wire;     // kI16, kI32, kI64 or kText32
   const char* alias;  // the simulator's name for it, or null
+  bool widened;       // an i32 the record holds in 64 bits
 };
 
 struct PushKind {
   const char* step;    // "push-group-message"
-  const char* entry;   // "群聊消息": the export is "_推送" + entry
+  const char* entry;   // "群聊消息": the export's name without its prefix
   const char* record;  // "GroupMessageEvent", or null: no layout
   int count;
   PushField fields[14];  // wire order
 };
 
 namespace push {
-constexpr ValueKind S = ValueKind::kI16, I = ValueKind::kI32, L = ValueKind::kI64, T = ValueKind::kText32;
+
+struct Alias {
+  const char* field;
+  const char* alias;
+};
+
+constexpr ValueKind WireKind(EventWire wire) {
+  switch (wire) {
+    case EventWire::kI16: return ValueKind::kI16;
+    case EventWire::kI32: return ValueKind::kI32;
+    case EventWire::kI64: return ValueKind::kI64;
+    case EventWire::kText32: break;
+  }
+  return ValueKind::kText32;
+}
+
+// The kind whose push decodes into `record` (null: the channel message), with
+// the simulator's names; an alias of a field the record lacks does not compile.
+constexpr PushKind Kind(const char* step, const char* record, std::initializer_list<Alias> aliases) {
+  const EventPush* push = nullptr;
+  for (const EventPush& p : kEventPushes) {
+    if (record ? p.record && std::string_view(p.record) == record : !p.record) push = &p;
+  }
+  if (!push) throw "no push decodes into this record";
+  PushKind kind{step, push->entry + kPushEntryPrefix.size(), push->record, static_cast<int>(push->fields.size()), {}};
+  if (kind.count > static_cast<int>(std::size(kind.fields))) throw "more fields than a push kind holds";
+  for (int i = 0; i < kind.count; ++i) {
+    const EventFieldInfo& f = push->fields[i];
+    kind.fields[i] = {f.name, WireKind(f.wire), nullptr, f.wire == EventWire::kI32 && f.held == EventHeld::k64};
+  }
+  for (const Alias& a : aliases) {
+    bool found = false;
+    for (int i = 0; i < kind.count; ++i) {
+      if (std::string_view(kind.fields[i].name) == a.field) {
+        kind.fields[i].alias = a.alias;
+        found = true;
+      }
+    }
+    if (!found) throw "an alias names a field the record lacks";
+  }
+  return kind;
+}
 
 inline constexpr PushKind kPushKinds[] = {
-    {"push-friend-message", "好友消息", "FriendMessageEvent", 9,
-     {{"long1", L, "account"}, {"short1", S, nullptr}, {"int1", I, nullptr}, {"int2", I, nullptr},
-      {"int3", I, nullptr}, {"long2", L, "from"}, {"long3", L, nullptr}, {"long4", L, nullptr},
-      {"text1", T, "text"}}},
-    {"push-group-message", "群聊消息", "GroupMessageEvent", 14,
-     {{"long1", L, "account"}, {"short1", S, nullptr}, {"int1", I, nullptr}, {"int2", I, nullptr},
-      {"int3", I, nullptr}, {"long2", L, "group"}, {"long3", L, "from"}, {"text1", T, "text"},
-      {"long4", L, nullptr}, {"text2", T, nullptr}, {"int4", I, nullptr}, {"text3", T, nullptr},
-      {"int5", I, nullptr}, {"text4", T, nullptr}}},
-    {"push-temp-message", "临时消息", "TempMessageEvent", 10,
-     {{"long1", L, "account"}, {"inner.kind", I, "kind"}, {"inner.long1", I, nullptr}, {"int1", I, nullptr},
-      {"int2", I, nullptr}, {"int3", I, nullptr}, {"long2", L, "group"}, {"long3", L, "from"},
-      {"long4", L, nullptr}, {"text1", T, "text"}}},
-    {"push-group-event", "群聊事件", "GroupEvent", 11,
-     {{"long1", L, "account"}, {"eventType", S, "type"}, {"short2", S, nullptr}, {"long3", L, "from"},
-      {"int1", I, nullptr}, {"int2", I, nullptr}, {"int3", I, nullptr}, {"long2", L, "group"},
-      {"long4", L, nullptr}, {"long5", L, nullptr}, {"text1", T, "text"}}},
-    {"push-friend-event", "好友事件", "FriendEvent", 11,
-     {{"long1", L, "account"}, {"eventType", S, "type"}, {"short2", S, nullptr}, {"int1", I, nullptr},
-      {"int2", I, nullptr}, {"int3", I, nullptr}, {"long2", L, "from"}, {"long3", L, nullptr},
-      {"long4", L, nullptr}, {"long5", L, nullptr}, {"text1", T, "text"}}},
-    {"push-self-event", "自身事件", "SelfEvent", 3,
-     {{"long1", L, "account"}, {"eventType", S, "type"}, {"text1", T, "text"}}},
-    {"push-channel-message", "频道消息", nullptr, 0, {}},
+    Kind("push-friend-message", "FriendMessageEvent",
+         {{"long1", "account"}, {"long2", "from"}, {"text1", "text"}}),
+    Kind("push-group-message", "GroupMessageEvent",
+         {{"long1", "account"}, {"long2", "group"}, {"long3", "from"}, {"text1", "text"}}),
+    Kind("push-temp-message", "TempMessageEvent",
+         {{"long1", "account"}, {"inner.kind", "kind"}, {"long2", "group"}, {"long3", "from"}, {"text1", "text"}}),
+    Kind("push-group-event", "GroupEvent",
+         {{"long1", "account"}, {"eventType", "type"}, {"long3", "from"}, {"long2", "group"}, {"text1", "text"}}),
+    Kind("push-friend-event", "FriendEvent",
+         {{"long1", "account"}, {"eventType", "type"}, {"long2", "from"}, {"text1", "text"}}),
+    Kind("push-self-event", "SelfEvent", {{"long1", "account"}, {"eventType", "type"}, {"text1", "text"}}),
+    Kind("push-channel-message", nullptr, {}),
 };
+
 }  // namespace push
 
 using push::kPushKinds;

@@ -4,14 +4,21 @@
 
 #include "bridge/hex_text.h"
 #include "console.h"
+#include "events/event_pushes.h"
 #include "typed_reply.h"
 
 namespace hostsim {
 
-const char* const kBarrierEntries[13] = {
-    "Init_Vora",     "_菜单",         "_禁用",         "_启用",         "_推送好友事件", "_推送好友消息", "_推送临时消息",
-    "_推送频道消息", "_推送群聊事件", "_推送群聊消息", "_推送自身事件", "_卸载",         "工作线程",
-};
+const std::vector<std::string>& BarrierEntries() {
+  static const std::vector<std::string> entries = [] {
+    std::vector<std::string> list = {"Init_Vora", "_菜单", "_禁用", "_启用"};
+    for (const EventPush& push : kEventPushes) list.emplace_back(push.entry);
+    list.emplace_back("_卸载");
+    list.emplace_back("工作线程");
+    return list;
+  }();
+  return entries;
+}
 
 std::string CallText(const DecodedCall& call) {
   const std::string arguments = RenderArguments(call);
@@ -113,7 +120,7 @@ void Runner::NoteBarrierLine(const DecodedCall& call) {
   BarrierLine barrier;
   barrier.entry = line.substr(entry_at, open_at - entry_at);
   bool known = false;
-  for (const char* entry : kBarrierEntries) known = known || barrier.entry == entry;
+  for (const std::string& entry : BarrierEntries()) known = known || barrier.entry == entry;
   if (!known) return;  // a line of the plug-in's own that looks alike
   barrier.call = call.number;
   barrier.reason = line.substr(open_at + open.size(), line.size() - close.size() - open_at - open.size());

@@ -30,7 +30,7 @@ struct BarrierLine {
 };
 
 // The places the shell's barrier names: its twelve exports and the worker.
-extern const char* const kBarrierEntries[13];
+const std::vector<std::string>& BarrierEntries();
 
 class Runner {
  public:

@@ -90,6 +90,14 @@ struct Context {
 
 // ---- checks shared by several steps -----------------------------------------
 
+// A host function as a scenario names it: by its host name or by the HostApi
+// method that calls it (SendGroupMessage is 发送消息_群聊); any other name
+// stands for itself (a function the scenario offers).
+std::string HostName(const std::string& name) {
+  const HostFunction* f = FindHostFunction(name) ? nullptr : FindHostMethod(name);
+  return f ? f->name : name;
+}
+
 bool KnownFunction(const std::string& name, const Context& context, std::string& error) {
   if (FindHostFunction(name) || context.offered.count(name)) return true;
   if (name.empty()) {
@@ -97,7 +105,10 @@ bool KnownFunction(const std::string& name, const Context& context, std::string&
     return false;
   }
   std::vector<std::string> known(context.offered.begin(), context.offered.end());
-  for (const HostFunction& f : kHostFunctions) known.emplace_back(f.name);
+  for (const HostFunction& f : kHostFunctions) {
+    known.emplace_back(f.name);
+    known.emplace_back(f.method);
+  }
   const std::string close = Closest(name, known);
   error = "no host function " + name +
           (close.empty() ? " (the table step prints the host's functions)" : " (did you mean " + close + "?)");
@@ -113,7 +124,7 @@ bool FunctionAndFields(const std::string& argument, const Context& context, bool
     error = "expected a host function name first";
     return false;
   }
-  name = words[0].text;
+  name = HostName(words[0].text);
   words.erase(words.begin());
   if (rest) {  // expect-calls: the number comes before the fields
     if (words.empty() || words[0].pair()) {
@@ -336,7 +347,8 @@ bool BuildTable(const std::string& argument, const Context&, Run& run, std::stri
 }
 
 bool BuildOffer(const std::string& argument, const Context&, Run& run, std::string& error) {
-  const auto [name, rest] = Split(argument);
+  const auto [written, rest] = Split(argument);
+  const std::string name = HostName(written);
   Convention convention = Convention::kCdecl;
   bool by_address = false;
   for (std::string options = rest; !options.empty();) {
@@ -364,8 +376,8 @@ bool BuildOffer(const std::string& argument, const Context&, Run& run, std::stri
 }
 
 bool BuildWithdraw(const std::string& argument, const Context& context, Run& run, std::string& error) {
-  if (argument != "*" && !KnownFunction(argument, context, error)) return false;
-  const std::string name = argument;
+  const std::string name = argument == "*" ? argument : HostName(argument);
+  if (name != "*" && !KnownFunction(name, context, error)) return false;
   run = [name](Runner& r, std::string&) {
     name == "*" ? r.host.WithdrawAll() : r.host.Withdraw(name);
     return true;
@@ -398,21 +410,24 @@ Run SetReply(const std::string& name, const ByteBuffer& prefix, const ScriptedRe
 }
 
 bool BuildReply(const std::string& argument, const Context& context, Run& run, std::string& error) {
-  const auto [name, rest] = Split(argument);
+  const auto [written, rest] = Split(argument);
+  const std::string name = HostName(written);
   if (!KnownFunction(name, context, error)) return false;
   run = SetReply(name, {}, ParseReply(rest));
   return true;
 }
 
 bool BuildReplyText(const std::string& argument, const Context& context, Run& run, std::string& error) {
-  const auto [name, rest] = Split(argument);
+  const auto [written, rest] = Split(argument);
+  const std::string name = HostName(written);
   if (!KnownFunction(name, context, error)) return false;
   run = SetReply(name, {}, ScriptedReply::Text(BytesToHexText(ByteBuffer(rest.begin(), rest.end()))));
   return true;
 }
 
 bool BuildReplyWhen(const std::string& argument, const Context& context, Run& run, std::string& error) {
-  const auto [name, rest] = Split(argument);
+  const auto [written, rest] = Split(argument);
+  const std::string name = HostName(written);
   const size_t arrow = rest.find("=>");
   ByteBuffer prefix;
   if (name.empty() || arrow == std::string::npos) {
@@ -429,7 +444,8 @@ bool BuildReplyWhen(const std::string& argument, const Context& context, Run& ru
 }
 
 bool BuildReplyAccount(const std::string& argument, const Context& context, Run& run, std::string& error) {
-  const auto [name, rest] = Split(argument);
+  const auto [written, rest] = Split(argument);
+  const std::string name = HostName(written);
   const auto [account, reply] = Split(rest);
   int64_t n = 0;
   if (name.empty() || !ParseInteger(account, INT64_MIN, INT64_MAX, n)) {
@@ -462,8 +478,9 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
       error = "expected <function> [arguments]: <reply>";
       return false;
     }
-    if (!KnownFunction(words[0].text, context, error)) return false;
-    function = FindHostFunction(words[0].text);
+    const std::string name = HostName(words[0].text);
+    if (!KnownFunction(name, context, error)) return false;
+    function = FindHostFunction(name);
     if (!function) {
       error = "answer needs a function of the catalogue; reply sets any other function's reply";
       return false;
@@ -667,7 +684,7 @@ bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, s
     return false;
   }
   const std::string entry = words[0].text;
-  std::vector<std::string> entries(std::begin(kBarrierEntries), std::end(kBarrierEntries));
+  const std::vector<std::string>& entries = BarrierEntries();
   if (entry != "*" && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
     const std::string close = Closest(entry, entries);
     std::string all;
@@ -789,7 +806,7 @@ bool LoadScenario(const std::string& text, const std::string& file, Scenario& sc
   }
   Context context;
   for (const Step& step : scenario.steps) {
-    if (step.command == "offer") context.offered.insert(Split(step.argument).first);
+    if (step.command == "offer") context.offered.insert(HostName(Split(step.argument).first));
   }
   for (Step& step : scenario.steps) {
     std::string error;

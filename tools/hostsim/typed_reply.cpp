@@ -11,28 +11,21 @@ namespace {
 
 using Fields = std::vector<std::pair<const char*, ValueKind>>;
 
-// The fields of one list entry or record, in reply order.
-Fields RecordFields(const HostFunction& f) {
-  constexpr ValueKind L = ValueKind::kI64, I = ValueKind::kI32, T = ValueKind::kText32;
-  switch (f.record) {
-    case Record::kFriend: return {{"id", L}, {"text1", T}};
-    case Record::kGroup: return {{"id", L}, {"text1", T}, {"number1", I}};
-    case Record::kMemberList:
-    case Record::kMemberInfo: {
-      const char* last = f.record == Record::kMemberInfo ? "number5" : "number4";
-      return {{"id", L},      {"text1", T},   {"text2", T},   {"text3", T},
-              {"number1", I}, {"number2", I}, {"number3", I}, {last, I}};
-    }
-    case Record::kFriendRequest: return {{"id", L}, {"text1", T}, {"text2", T}, {"number1", I}};
-    case Record::kFeed: return {{"id", L}, {"text1", T}, {"number1", I}, {"text2", T}, {"text3", T}};
-    case Record::kNoRecord: break;
+// The fields of one list entry or record, in reply order (host_catalogue.h).
+Fields FieldsOfReply(const HostFunction& f) {
+  Fields fields;
+  for (const RecordField& field : FieldsOf(f.record)) {
+    const ValueKind kind = field.kind == FieldKind::kI64   ? ValueKind::kI64
+                           : field.kind == FieldKind::kI32 ? ValueKind::kI32
+                                                           : ValueKind::kText32;
+    fields.emplace_back(field.name, kind);
   }
-  return {{"id", L}};  // an id list's element
+  return fields;
 }
 
 std::string RecordForm(const HostFunction& f) {
   std::string out;
-  for (const auto& [name, kind] : RecordFields(f)) out += std::string(out.empty() ? "" : " ") + "<" + name + ">";
+  for (const auto& [name, kind] : FieldsOfReply(f)) out += std::string(out.empty() ? "" : " ") + "<" + name + ">";
   return out;
 }
 
@@ -51,7 +44,7 @@ std::vector<std::vector<Word>> Records(const std::vector<Word>& words) {
 }
 
 bool WriteRecord(PacketWriter& w, const HostFunction& f, const std::vector<Word>& words, std::string& error) {
-  const Fields fields = RecordFields(f);
+  const Fields fields = FieldsOfReply(f);
   if (words.size() != fields.size()) {
     error = "a record has " + std::to_string(fields.size()) + " fields, " + RecordForm(f) + "; this one has " +
             std::to_string(words.size());
@@ -72,7 +65,7 @@ bool IsNone(const std::vector<Word>& words) { return words.size() == 1 && !words
 
 std::string RenderRecord(PacketReader& r, const HostFunction& f) {
   std::string out;
-  for (const auto& [name, kind] : RecordFields(f)) {
+  for (const auto& [name, kind] : FieldsOfReply(f)) {
     if (!out.empty()) out += " ";
     out += RenderValue(ReadValue(r, kind));
   }

@@ -11,13 +11,9 @@
 //   idList              <id>; <id>; ...  (nothing: the empty list)
 //   recordList          <record>; <record>; ...  (nothing: the empty list)
 //   record              <record> | none
-// A record is its fields in reply order, separated by spaces:
-//   friends             <id> <text1>
-//   groups, group info  <id> <text1> <number1>
-//   member list         <id> <text1> <text2> <text3> <number1> <number2> <number3> <number4>
-//   member details      <id> <text1> <text2> <text3> <number1> <number2> <number3> <number5>
-//   friend requests     <id> <text1> <text2> <number1>
-//   feeds               <id> <text1> <number1> <text2> <text3>  (an empty text3 reads as "Unknown")
+// A record is its fields in reply order (host_catalogue.h), separated by
+// spaces, e.g. a friend list's <id> <text1>; a feed's empty text3 reads as
+// "Unknown".
 // none is the host's no: the single byte 00.
 #pragma once
 

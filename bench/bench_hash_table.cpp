@@ -151,7 +151,7 @@ struct Row {
 };
 
 void SetHashForm(bool crc) {
-  table_platform::ProcessorFeatures features = table_platform::ProbeProcessor();
+  ProcessorFeatures features = ThisProcessor();
   features.sse42 = features.sse42 && crc;
   OverrideProcessorFeaturesForTest(features);
 }

@@ -17,6 +17,7 @@
 
 #include "../tests/test_support.h"
 #include "bridge/hex_text.h"
+#include "bridge/hex_text_paths.h"
 #include "bridge/host_api.h"
 #include "bridge/host_call.h"
 #include "bridge/host_call_thunk.h"

@@ -16,6 +16,8 @@
 
 #include "fuzz_check.h"
 #include "reference/table_model.h"
+#include "base/text_length.h"
+#include "table/hash_functions.h"
 #include "table/hash_support.h"
 #include "table/hash_table.h"
 
@@ -465,8 +467,9 @@ void Run::Set(bool with_lengths) {
   const bool keep = in_.ConsumeIntegralInRange<int>(0, 3) == 0;
   const std::optional<Key> k = key.As(model_.key_kind());
   const std::optional<Value> v = value.As(model_.value_kind());
-  int want = 0;
-  if (model_.initialised() && k && v) want = model_.Insert(*k, *v, keep, std::nullopt);
+  // The model answers with the result codes, which are SetResult's values.
+  SetResult want = SetResult::kRefused;
+  if (model_.initialised() && k && v) want = static_cast<SetResult>(model_.Insert(*k, *v, keep, std::nullopt));
   if (!with_lengths) {
     FUZZ_CHECK(in_.ConsumeBool() ? table_.Set(key.key(), value.value(), keep) == want
                                  : table_.Put(key.key(), value.value(), keep) == want);
@@ -490,9 +493,9 @@ void Run::SetAt() {
   const int32_t position = in_.ConsumeIntegralInRange<int32_t>(-1, model_.count() + 2);
   const std::optional<Key> k = key.As(model_.key_kind());
   const std::optional<Value> v = value.As(model_.value_kind());
-  int want = 0;
+  SetResult want = SetResult::kRefused;
   if (model_.initialised() && model_.keep_order() && k && v) {
-    want = model_.Insert(*k, *v, keep, static_cast<uint32_t>(position) - 1);
+    want = static_cast<SetResult>(model_.Insert(*k, *v, keep, static_cast<uint32_t>(position) - 1));
   }
   FUZZ_CHECK(table_.SetAt(key.key(), value.value(), position, keep) == want);
 }
@@ -692,19 +695,19 @@ void Run::Helpers() {
   const char* at = spaced.data() + offset;
   const std::string text = run.substr(0, run.find('\0'));
   const auto hash = [&](const std::string& s) { return model_.crc() ? reference::Crc32c(s) : reference::Multiply31(s); };
-  FUZZ_CHECK(HashTable::TextLength(at) == text.size());
+  FUZZ_CHECK(TextLength(at) == text.size());
   uint32_t length = 0;
   FUZZ_CHECK(table_.HashText(at, &length) == (text.empty() ? 0 : hash(text)) && length == text.size());
   FUZZ_CHECK(table_.HashBytes(at, static_cast<uint32_t>(run.size())) == (run.empty() ? 0 : hash(run)));
   const std::string other = SomeRun(80);
   const size_t n = std::min(run.size(), other.size());
-  FUZZ_CHECK(HashTable::BytesEqual(run.data(), other.data(), static_cast<uint32_t>(n)) ==
+  FUZZ_CHECK(table_hash::BytesEqual(run.data(), other.data(), static_cast<uint32_t>(n)) ==
              (n > 0 && std::memcmp(run.data(), other.data(), n) == 0));
   const auto integer = in_.ConsumeIntegral<int64_t>();
-  FUZZ_CHECK(HashTable::HashLong(model_.crc(), integer) == hash(reference::LittleEndian(static_cast<uint64_t>(integer), 8)));
+  FUZZ_CHECK(table_hash::HashLong(model_.crc(), integer) == hash(reference::LittleEndian(static_cast<uint64_t>(integer), 8)));
   const auto word = in_.ConsumeIntegral<uint32_t>();
   const bool power = word >= 2 && (word & (word - 1)) == 0;
-  FUZZ_CHECK(HashTable::Log2(word) == (power ? static_cast<uint32_t>(std::log2(static_cast<double>(word))) : 0));
+  FUZZ_CHECK(table_hash::Log2(word) == (power ? static_cast<uint32_t>(std::log2(static_cast<double>(word))) : 0));
 }
 
 void Run::Operate() {
@@ -917,7 +920,7 @@ void Run::Finish() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  table_platform::ProcessorFeatures features;
+  ProcessorFeatures features;
   features.sse2 = in.ConsumeIntegralInRange<int>(0, 3) != 0;
   features.sse42 = in.ConsumeBool();
   features.avx2 = in.ConsumeBool();

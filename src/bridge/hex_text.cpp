@@ -1,3 +1,6 @@
+// The hex codec's portable code: the cleaning rule, the decoder and encoder
+// one group or byte at a time, and the choice of path. The x86 vector kernels
+// it calls for the SSSE3 and AVX2 paths are in hex_text_x86.cpp.
 #include "bridge/hex_text.h"
 
 #include <array>
@@ -5,30 +8,14 @@
 
 #include "base/gbk_text.h"
 #include "base/hex_digits.h"
-
-#if defined(__i386__) || defined(__x86_64__)
-#include <immintrin.h>
-
-#include "table/table_platform.h"
-#define HEX_TEXT_X86 1
-// The vector code realigns the stack on entry: a caller in the host may
-// arrive with only 4-byte alignment.
-#define HEX_SSSE3 __attribute__((target("ssse3"), force_align_arg_pointer))
-#define HEX_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
-#define HEX_AVX2 __attribute__((target("avx2"), force_align_arg_pointer))
-#define HEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-#endif
+#include "base/processor_features.h"
+#include "bridge/hex_text_paths.h"
+#include "bridge/hex_text_x86.h"
 
 namespace {
 
 // The vector instructions a decoder instance may use.
 enum class Simd { kNone, kSsse3, kAvx2 };
-
-// The cleaning rule's two-byte characters (kHexCleaningRule): every byte of
-// 0x80 or more takes the byte after it along, whatever it is. The vector code
-// finds such bytes by their top bit.
-static_assert(kHexCleaningRule.first_lead == 0x80 && kHexCleaningRule.last_lead == 0xFF &&
-              kHexCleaningRule.any_trail);
 
 // The value of every byte as a hex digit; kNotDigit for anything else, whose
 // low four bits (0) are what a non-digit counts as once the text is cleaned.
@@ -86,279 +73,7 @@ size_t CanonicalScalar(const uint8_t* in, size_t size, uint8_t* out, size_t* use
   return k;
 }
 
-#ifdef HEX_TEXT_X86
 
-// Lanes for 48 characters (16 groups) in three registers. Half k of a block
-// (groups 8k to 8k + 7) is picked from registers k and k + 1 into the order
-// high, low, high, low ...; encoding scatters high digit, low digit and space
-// back into the three registers. 0x80: nothing (pshufb gives 0 there).
-struct GroupLanes {
-  alignas(16) uint8_t pick[2][2][16];     // [half][source][lane]
-  alignas(16) uint8_t scatter[3][3][16];  // [high, low, space][register][lane]
-};
-constexpr GroupLanes MakeGroupLanes() {
-  GroupLanes t{};
-  for (int half = 0; half < 2; ++half) {
-    for (int source = 0; source < 2; ++source) {
-      for (int lane = 0; lane < 16; ++lane) {
-        const int at = 3 * (8 * half + lane / 2) + lane % 2;
-        t.pick[half][source][lane] = static_cast<uint8_t>(at / 16 == half + source ? at % 16 : 0x80);
-      }
-    }
-  }
-  for (int r = 0; r < 3; ++r) {
-    for (int lane = 0; lane < 16; ++lane) {
-      const int at = 16 * r + lane;
-      t.scatter[0][r][lane] = static_cast<uint8_t>(at % 3 == 0 ? at / 3 : 0x80);
-      t.scatter[1][r][lane] = static_cast<uint8_t>(at % 3 == 1 ? at / 3 : 0x80);
-      t.scatter[2][r][lane] = at % 3 == 2 ? ' ' : 0;
-    }
-  }
-  return t;
-}
-constexpr GroupLanes kLanes = MakeGroupLanes();
-
-// The space lanes of the three registers of a block of 16 groups.
-constexpr int kSpaceMask[3] = {0x4924, 0x2492, 0x9249};
-
-// For every 8-bit mask of blanks, the lanes of the other bytes in order (then
-// 0x80), for the lower and for the upper 8 lanes of a register, and their count.
-struct CompactTables {
-  alignas(16) uint8_t lanes[2][256][8];
-  uint8_t count[256];
-};
-constexpr CompactTables MakeCompactTables() {
-  CompactTables t{};
-  for (int blanks = 0; blanks < 256; ++blanks) {
-    int n = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      if (!(blanks & (1 << bit))) {
-        t.lanes[0][blanks][n] = static_cast<uint8_t>(bit);
-        t.lanes[1][blanks][n] = static_cast<uint8_t>(bit + 8);
-        ++n;
-      }
-    }
-    t.count[blanks] = static_cast<uint8_t>(n);
-    for (; n < 8; ++n) t.lanes[0][blanks][n] = t.lanes[1][blanks][n] = 0x80;
-  }
-  return t;
-}
-constexpr CompactTables kCompact = MakeCompactTables();
-
-HEX_SSSE3_INLINE __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-
-// Digit values of 16 characters. The value is the smaller of c - '0' and
-// (c | 0x20) - ('a' - 10) as unsigned bytes, which is right for every hex
-// digit; a character is a digit exactly when its value, written back as a
-// lower-case digit, gives c | 0x20 again. `ok` is 0xFF in those lanes.
-HEX_SSSE3_INLINE __m128i DigitValues(__m128i c, __m128i& ok) {
-  const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
-  const __m128i value =
-      _mm_min_epu8(_mm_sub_epi8(c, _mm_set1_epi8('0')), _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10)));
-  ok = _mm_cmpeq_epi8(_mm_shuffle_epi8(Load(kLowerHexDigits), value), lower);
-  return value;
-}
-
-// 16 digit values, high and low alternating, as 8 bytes in the low half.
-HEX_SSSE3_INLINE __m128i PairUp(__m128i values) {
-  return _mm_maddubs_epi16(values, _mm_set1_epi16(0x0110));  // 16 x the first of a pair + the second
-}
-
-// Decodes blocks of 48 characters (16 canonical groups) while they are
-// canonical; returns the blocks decoded.
-HEX_SSSE3 size_t CanonicalBlocksSsse3(const uint8_t* in, size_t blocks, uint8_t* out) {
-  const __m128i space = _mm_set1_epi8(' ');
-  for (size_t b = 0; b < blocks; ++b, in += 48, out += 16) {
-    const __m128i r0 = Load(in), r1 = Load(in + 16), r2 = Load(in + 32);
-    int wrong = (_mm_movemask_epi8(_mm_cmpeq_epi8(r0, space)) ^ kSpaceMask[0]) |
-                (_mm_movemask_epi8(_mm_cmpeq_epi8(r1, space)) ^ kSpaceMask[1]) |
-                (_mm_movemask_epi8(_mm_cmpeq_epi8(r2, space)) ^ kSpaceMask[2]);
-    const __m128i digits0 = _mm_or_si128(_mm_shuffle_epi8(r0, Load(kLanes.pick[0][0])),
-                                         _mm_shuffle_epi8(r1, Load(kLanes.pick[0][1])));
-    const __m128i digits1 = _mm_or_si128(_mm_shuffle_epi8(r1, Load(kLanes.pick[1][0])),
-                                         _mm_shuffle_epi8(r2, Load(kLanes.pick[1][1])));
-    __m128i ok0, ok1;
-    const __m128i values0 = DigitValues(digits0, ok0);
-    const __m128i values1 = DigitValues(digits1, ok1);
-    wrong |= _mm_movemask_epi8(_mm_and_si128(ok0, ok1)) ^ 0xFFFF;
-    if (wrong != 0) return b;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairUp(values0), PairUp(values1)));
-  }
-  return blocks;
-}
-
-// Appends the 16 bytes of x without their blanks (the set bits of `blanks`)
-// at digits + n; returns the new n. Writes up to 16 bytes past n.
-HEX_SSSE3_INLINE size_t AppendWithoutBlanks(__m128i x, unsigned blanks, uint8_t* digits, size_t n) {
-  const unsigned lower = blanks & 0xFF;
-  const unsigned upper = blanks >> 8;
-  // One shuffle packs each half to its start; the upper half then goes
-  // right after what the lower one kept.
-  __m128 lanes = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompact.lanes[0][lower])));
-  lanes = _mm_loadh_pi(lanes, reinterpret_cast<const __m64*>(kCompact.lanes[1][upper]));
-  const __m128 packed = _mm_castsi128_ps(_mm_shuffle_epi8(x, _mm_castps_si128(lanes)));
-  _mm_storel_pi(reinterpret_cast<__m64*>(digits + n), packed);
-  n += kCompact.count[lower];
-  _mm_storeh_pi(reinterpret_cast<__m64*>(digits + n), packed);
-  return n + kCompact.count[upper];
-}
-
-HEX_SSSE3_INLINE unsigned BlankMask(__m128i x) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
-}
-
-// 0xFF in the lanes below 0x20 or of 0x80 and more (signed, below 0x20):
-// those end a plain run (a CR, a lead byte) or are rare enough to leave to
-// the byte-by-byte rule.
-HEX_SSSE3_INLINE __m128i Stops(__m128i x) { return _mm_cmpgt_epi8(_mm_set1_epi8(0x20), x); }
-
-// Copies 16-byte blocks without their blanks to `digits` at *count, while no
-// block holds a stop, 16 bytes are left and *count stays within limit.
-// Writes up to 64 bytes past *count.
-HEX_SSSE3 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
-                                         size_t limit) {
-  size_t n = *count;
-  // Four blocks a turn while they are all plain, then one.
-  while (end - p >= 64 && n <= limit) {
-    const __m128i x0 = Load(p), x1 = Load(p + 16), x2 = Load(p + 32), x3 = Load(p + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Stops(x0), Stops(x1)), _mm_or_si128(Stops(x2), Stops(x3)))) != 0) {
-      break;
-    }
-    n = AppendWithoutBlanks(x0, BlankMask(x0), digits, n);
-    n = AppendWithoutBlanks(x1, BlankMask(x1), digits, n);
-    n = AppendWithoutBlanks(x2, BlankMask(x2), digits, n);
-    n = AppendWithoutBlanks(x3, BlankMask(x3), digits, n);
-    p += 64;
-  }
-  while (end - p >= 16 && n <= limit) {
-    const __m128i x = Load(p);
-    if (_mm_movemask_epi8(Stops(x)) != 0) break;
-    n = AppendWithoutBlanks(x, BlankMask(x), digits, n);
-    p += 16;
-  }
-  *count = n;
-  return p;
-}
-
-// Pairs cleaned characters 16 at a time into bytes (a non-digit counts as 0);
-// returns the characters used.
-HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* out) {
-  size_t i = 0;
-  for (; i + 16 <= count; i += 16, out += 8) {
-    __m128i ok;
-    const __m128i values = DigitValues(Load(digits + i), ok);
-    const __m128i pairs = PairUp(_mm_and_si128(values, ok));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pairs, pairs));
-  }
-  return i;
-}
-
-// Encodes 16 bytes to 48 characters per block (the last is the space after
-// the block's last byte, so a block never holds the buffer's last byte).
-HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) {
-  const __m128i digits = Load(kUpperHexDigits);
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  for (size_t b = 0; b < blocks; ++b, data += 16, out += 48) {
-    const __m128i x = Load(data);
-    const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
-    const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(x, nibble));
-    for (int r = 0; r < 3; ++r) {
-      const __m128i chars = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(high, Load(kLanes.scatter[0][r])),
-                                                      _mm_shuffle_epi8(low, Load(kLanes.scatter[1][r]))),
-                                         Load(kLanes.scatter[2][r]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * r), chars);
-    }
-  }
-}
-
-// The same work 32 bytes at a time: each 128-bit lane does what one SSSE3
-// register does, so the lane tables are used as they are.
-
-HEX_AVX2_INLINE __m256i BothLanes(const void* p) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(p)));
-}
-
-HEX_AVX2_INLINE __m256i DigitValues(__m256i c, __m256i& ok) {
-  const __m256i lower = _mm256_or_si256(c, _mm256_set1_epi8(0x20));
-  const __m256i value =
-      _mm256_min_epu8(_mm256_sub_epi8(c, _mm256_set1_epi8('0')), _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10)));
-  ok = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(BothLanes(kLowerHexDigits), value), lower);
-  return value;
-}
-
-HEX_AVX2_INLINE __m256i PairUp(__m256i values) { return _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x0110)); }
-
-// Two blocks of 48 characters a turn, block b in the low lanes and b + 1 in
-// the high ones; the rest, and a pair that is not canonical, go to the SSSE3
-// blocks, which find the exact block.
-// The 16 bytes at p in the low lanes, those 48 further on in the high ones.
-HEX_AVX2_INLINE __m256i TwoBlocks(const uint8_t* p) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(p)), Load(p + 48), 1);
-}
-
-// Non-zero when the spaces of register i of two blocks are not all in place.
-HEX_AVX2_INLINE uint32_t SpacesWrong(__m256i r, int i) {
-  const auto in_place = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, _mm256_set1_epi8(' '))));
-  return in_place ^ (static_cast<uint32_t>(kSpaceMask[i]) * 0x10001u);
-}
-
-HEX_AVX2 size_t CanonicalBlocksAvx2(const uint8_t* in, size_t blocks, uint8_t* out) {
-  size_t b = 0;
-  for (; b + 2 <= blocks; b += 2, in += 96, out += 32) {
-    const __m256i r0 = TwoBlocks(in), r1 = TwoBlocks(in + 16), r2 = TwoBlocks(in + 32);
-    uint32_t wrong = SpacesWrong(r0, 0) | SpacesWrong(r1, 1) | SpacesWrong(r2, 2);
-    const __m256i digits0 = _mm256_or_si256(_mm256_shuffle_epi8(r0, BothLanes(kLanes.pick[0][0])),
-                                            _mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[0][1])));
-    const __m256i digits1 = _mm256_or_si256(_mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[1][0])),
-                                            _mm256_shuffle_epi8(r2, BothLanes(kLanes.pick[1][1])));
-    __m256i ok0, ok1;
-    const __m256i values0 = DigitValues(digits0, ok0);
-    const __m256i values1 = DigitValues(digits1, ok1);
-    wrong |= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ok0, ok1)));
-    if (wrong != 0) break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(PairUp(values0), PairUp(values1)));
-  }
-  return b + CanonicalBlocksSsse3(in, blocks - b, out);
-}
-
-HEX_AVX2_INLINE size_t AppendWithoutBlanks(__m256i x, uint32_t blanks, uint8_t* digits, size_t n) {
-  n = AppendWithoutBlanks(_mm256_castsi256_si128(x), blanks & 0xFFFF, digits, n);
-  return AppendWithoutBlanks(_mm256_extracti128_si256(x, 1), blanks >> 16, digits, n);
-}
-
-// CompactRunSsse3 with 32-byte blocks (then 16-byte ones).
-HEX_AVX2 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
-                                       size_t limit) {
-  const __m256i space = _mm256_set1_epi8(' ');
-  const __m256i stop_below = _mm256_set1_epi8(0x20);
-  size_t n = *count;
-  while (end - p >= 64 && n <= limit) {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const __m256i stops = _mm256_or_si256(_mm256_cmpgt_epi8(stop_below, x0), _mm256_cmpgt_epi8(stop_below, x1));
-    if (_mm256_movemask_epi8(stops) != 0) break;
-    n = AppendWithoutBlanks(x0, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x0, space))), digits, n);
-    n = AppendWithoutBlanks(x1, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x1, space))), digits, n);
-    p += 64;
-  }
-  *count = n;
-  return CompactRunSsse3(p, end, digits, count, limit);
-}
-
-HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out) {
-  size_t i = 0;
-  for (; i + 32 <= count; i += 32, out += 16) {
-    __m256i ok;
-    const __m256i values = DigitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i)), ok);
-    const __m256i pairs = PairUp(_mm256_and_si256(values, ok));
-    // Each lane packs its 8 bytes twice; the low quarter of each lane is kept.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-  }
-  return i + PairDigitsSsse3(digits + i, count - i, out);
-}
-
-#endif  // HEX_TEXT_X86
 
 // ---- any other text ----------------------------------------------------------
 
@@ -376,8 +91,8 @@ struct Pairer {
   void Flush() {
     size_t i = 0;
 #ifdef HEX_TEXT_X86
-    if constexpr (kSimd == Simd::kAvx2) i = PairDigitsAvx2(digits, count, out);
-    if constexpr (kSimd == Simd::kSsse3) i = PairDigitsSsse3(digits, count, out);
+    if constexpr (kSimd == Simd::kAvx2) i = hex_x86::PairDigitsAvx2(digits, count, out);
+    if constexpr (kSimd == Simd::kSsse3) i = hex_x86::PairDigitsSsse3(digits, count, out);
     out += i / 2;
 #endif
     uint8_t* to = out;  // a local: byte stores could alias the fields
@@ -484,7 +199,7 @@ const uint8_t* PlainRunScalar(const uint8_t* p, const uint8_t* end, Pairer<kSimd
   size_t n = pairer.count;
   for (; p < end; ++p) {
     const uint8_t c = *p;
-    if (c < 0x20 || IsGbkLeadByte(c, kHexCleaningRule)) break;  // as Stops: the rule takes them one by one
+    if (c < 0x20 || IsGbkLeadByte(c, kHexCleaningRule)) break;  // as the vector kernels stop: the rule takes them one by one
     digits[n] = c;
     n += c != ' ';  // no branch on the blanks, which come at random
     if (n == Pairer<kSimd>::kChunk) {
@@ -511,8 +226,8 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
     if (p != first || p == end) return p;
     constexpr size_t kLimit = Pairer<kSimd>::kChunk - 64;
     for (;;) {
-      p = kSimd == Simd::kAvx2 ? CompactRunAvx2(p, end, pairer.digits, &pairer.count, kLimit)
-                               : CompactRunSsse3(p, end, pairer.digits, &pairer.count, kLimit);
+      p = kSimd == Simd::kAvx2 ? hex_x86::CompactRunAvx2(p, end, pairer.digits, &pairer.count, kLimit)
+                               : hex_x86::CompactRunSsse3(p, end, pairer.digits, &pairer.count, kLimit);
       if (pairer.count <= kLimit) break;
       pairer.Flush();
     }
@@ -530,8 +245,8 @@ size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
   size -= *used;
   out += done;
   size_t blocks = 0;
-  if constexpr (kSimd == Simd::kAvx2) blocks = CanonicalBlocksAvx2(in, size / 48, out);
-  if constexpr (kSimd == Simd::kSsse3) blocks = CanonicalBlocksSsse3(in, size / 48, out);
+  if constexpr (kSimd == Simd::kAvx2) blocks = hex_x86::CanonicalBlocksAvx2(in, size / 48, out);
+  if constexpr (kSimd == Simd::kSsse3) blocks = hex_x86::CanonicalBlocksSsse3(in, size / 48, out);
   size_t rest = 0;
   const size_t more = CanonicalScalar(in + 48 * blocks, size - 48 * blocks, out + 16 * blocks, &rest);
   *used += 48 * blocks + rest;
@@ -579,22 +294,11 @@ Simd BestSimd() {
 
 namespace hex_paths {
 
-bool HaveSsse3() {
-#ifdef HEX_TEXT_X86
-  return table_platform::ProbeProcessor().ssse3;
-#else
-  return false;
-#endif
-}
+// The kernels exist only in x86 builds; elsewhere the processor reports
+// neither feature.
+bool HaveSsse3() { return ThisProcessor().ssse3; }
 
-bool HaveAvx2() {
-#ifdef HEX_TEXT_X86
-  const table_platform::ProcessorFeatures features = table_platform::ProbeProcessor();
-  return features.avx2 && features.ssse3;
-#else
-  return false;
-#endif
-}
+bool HaveAvx2() { return ThisProcessor().avx2 && ThisProcessor().ssse3; }
 
 size_t DecodeScalar(std::string_view text, uint8_t* out) { return Decode<Simd::kNone>(text, out); }
 size_t DecodeSsse3(std::string_view text, uint8_t* out) { return Decode<Simd::kSsse3>(text, out); }
@@ -613,7 +317,7 @@ void EncodeSsse3(const uint8_t* data, size_t size, char* out) {
 #ifdef HEX_TEXT_X86
   if (size > 0) {
     const size_t blocks = (size - 1) / 16;
-    EncodeBlocksSsse3(data, blocks, out);
+    hex_x86::EncodeBlocksSsse3(data, blocks, out);
     done = 16 * blocks;
   }
 #endif

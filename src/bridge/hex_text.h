@@ -14,7 +14,8 @@
 // "XY " at a time where the processor has SSSE3, 32 with AVX2 (chosen once
 // per process), and a group at a time otherwise; any other text takes one
 // pass that cleans and decodes together. The overloads that write into the
-// caller's memory need no fresh block at all.
+// caller's memory need no fresh block at all. Every path gives the same
+// result (hex_text_paths.h names them for the tests).
 #pragma once
 
 #include <cstddef>
@@ -61,15 +62,3 @@ class HexTextOf {
   const char* text_;
   size_t size_;
 };
-
-// The ways of coding, for the tests and benchmarks that compare them; the
-// functions above take the processor's best.
-namespace hex_paths {
-bool HaveSsse3();
-bool HaveAvx2();  // AVX2 the system lets programs use, and SSSE3
-size_t DecodeScalar(std::string_view text, uint8_t* out);
-size_t DecodeSsse3(std::string_view text, uint8_t* out);  // only when HaveSsse3()
-size_t DecodeAvx2(std::string_view text, uint8_t* out);   // only when HaveAvx2()
-void EncodeScalar(const uint8_t* data, size_t size, char* out);
-void EncodeSsse3(const uint8_t* data, size_t size, char* out);  // only when HaveSsse3()
-}  // namespace hex_paths

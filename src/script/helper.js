@@ -36,7 +36,8 @@ function get__load(text) {
 //     them, the object turns them back
 //   3 the value, which must be a text, with its markers turned back
 //   4 null for null or undefined, else its Object.prototype.toString text
-//   5 get__count of it, 6 get__name_All of it, 7 the value itself
+//   5 get__count of it, 6 get__name_All of it, 7 the value itself,
+//   8 the value as get__number gives it
 function get__read(kind, a, b, c, d, e, f, g, h) {
   var v = da, none, s;
   if (a !== none) { v = v[a];
@@ -55,10 +56,17 @@ function get__read(kind, a, b, c, d, e, f, g, h) {
     case 4: return v == null ? null : Object.prototype.toString.call(v);
     case 5: return get__count(v);
     case 6: return get__name_All(v);
+    case 8: return get__number(v);
     default: return v;
   }
   // Whatever is not a text goes to replace, as the statement form has it.
   return typeof s === 'string' ? s : s.replace(str_reg, '\\');
+}
+
+// The value itself, but a negative zero as the text '-0': handed out as a
+// number, a zero loses its sign on the way.
+function get__number(v) {
+  return v === 0 && 1 / v < 0 ? '-0' : v;
 }
 
 // The texts, numbers and logical values that get__nodeValue collects from the

@@ -1,8 +1,10 @@
 #include "script/script_json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "base/gbk_text.h"
@@ -46,6 +48,7 @@ enum ReadKind : int32_t {
   kReadCount = 5,
   kReadNames = 6,
   kReadValue = 7,
+  kReadNumber = 8,
 };
 
 std::wstring Stringify(const std::wstring& expression) { return L"JSON.stringify(" + expression + L")" + kUnmark; }
@@ -72,7 +75,11 @@ bool ParseDecimal(const GbkText& text, double& number) {
     if (!digits()) return false;
   }
   if (at != text.size()) return false;
-  number = std::strtod(text.c_str(), nullptr);
+  // Correctly rounded; out of range, strtod tells an overflow from an underflow.
+  const char* from = text.c_str() + (text[0] == '+' ? 1 : 0);
+  if (std::from_chars(from, text.c_str() + text.size(), number).ec != std::errc()) {
+    number = std::strtod(text.c_str(), nullptr);
+  }
   return true;
 }
 
@@ -356,7 +363,10 @@ bool ScriptJson::SetNumber(const GbkText& path, int64_t number) {
 double ScriptJson::GetNumber(const GbkText& path) const {
   const auto p = Resolve(path);
   Variant value;
-  if (!p || !Read(*p, kReadValue, std::nullopt, [&] { return Statement(*p); }, value)) return 0;
+  // A negative zero comes back as the text -0, which reads as itself.
+  if (!p || !Read(*p, kReadNumber, std::nullopt, [&] { return L"get__number(" + Statement(*p) + L")"; }, value)) {
+    return 0;
+  }
   return NumberResult(value);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/text_length.h"
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
 #include "events/event_decoders.h"
@@ -86,9 +87,9 @@ void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept
       return;
     }
     // The host's text is read where it lies, never written: its length is
-    // found with the table's vector scan and it is decoded once, straight
+    // found with the vector scan (TextLength) and it is decoded once, straight
     // into the packet reader's own block.
-    Deliver(h, kind, std::string_view(hex ? hex : "", HashTable::TextLength(hex)));
+    Deliver(h, kind, std::string_view(hex ? hex : "", TextLength(hex)));
   });
 }
 

@@ -25,6 +25,7 @@ class ThreadContext : public WorkerContext {
 
 ThreadContext g_context;  // its stop is released only after the thread has ended
 UniqueThread g_thread;
+DWORD g_thread_id = 0;
 std::atomic<int> g_terminations{0};
 
 void ReportStartFailure(const char* what, DWORD error) noexcept {
@@ -50,6 +51,13 @@ DWORD WINAPI WorkerMain(void* context) {
 
 bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT; }
 
+// The calling thread is the worker's own: the host called in from inside a
+// host function the worker called.
+bool OnWorkerThread() { return g_thread && GetCurrentThreadId() == g_thread_id; }
+
+// The worker has been asked to stop and is on its way out.
+bool Stopping() { return WaitForSingleObject(g_context.stop.Event(), 0) == WAIT_OBJECT_0; }
+
 // The last resort: the thread ends where it is, and is gone when this returns.
 void Terminate() {
   TerminateThread(g_thread.Get(), kWorkerExitCode);
@@ -66,15 +74,23 @@ WorkerExit Release(WorkerExit exit) {
 }  // namespace
 
 bool StartWorker(PluginHandlers& handlers) {
-  if (Running(g_thread)) return true;
-  StopWorker();  // a worker that ended by itself: release its handle
+  // A worker on its way out (stopped from its own thread) is waited for and
+  // a fresh one started; on its own thread nothing can wait for it.
+  if (Running(g_thread) && (OnWorkerThread() || !Stopping())) return true;
+  StopWorker();  // a worker that ended by itself, or is leaving: release its handle
   if (!g_context.stop.Create()) {
     ReportStartFailure("无法创建停止事件", GetLastError());
     return false;
   }
   g_context.handlers = &handlers;
+  // The process's first contact with the window system (its display
+  // connection: tens of milliseconds once, measured) is made here, on the
+  // host's thread, where the host has usually made it long ago. Otherwise the
+  // worker's apartment, whose hidden window needs it, would pay it at the
+  // start, and a stop at that moment would wait it out.
+  GetDesktopWindow();
   g_thread.Reset(CreateThread(nullptr, kWorkerStackReserve, WorkerMain, &g_context, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                              nullptr));
+                              &g_thread_id));
   if (!g_thread) {
     ReportStartFailure("无法创建线程", GetLastError());
     return false;
@@ -85,6 +101,9 @@ bool StartWorker(PluginHandlers& handlers) {
 WorkerExit StopWorker() {
   if (!g_thread) return WorkerExit::kNone;
   g_context.stop.Request();
+  // Asked from inside a host call of the worker's own: the worker leaves when
+  // the call returns to it. Waiting here would wait for this very thread.
+  if (OnWorkerThread()) return WorkerExit::kAsked;
   if (WaitForSingleObject(g_thread.Get(), kStopGraceMs) == WAIT_OBJECT_0) return Release(WorkerExit::kLeft);
   Terminate();
   static_assert(kStopGraceMs == 2000, "the log line names the bound");

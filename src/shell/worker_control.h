@@ -19,6 +19,12 @@
 // returns when the thread is gone, so nothing of the library runs after the
 // library's objects are released.
 //
+// A stop asked on the worker's own thread (the host calling _禁用 or _卸载 from
+// inside a host function the worker called) only sets the stop and returns:
+// the worker leaves when the host function returns to it. A later stop from
+// another thread waits for that as usual, and a start from another thread
+// first waits for a leaving worker, then starts a fresh one.
+//
 // Either way the thread's exit code is 0xFFFFFFFF. The caller serialises the
 // calls (the shell holds its lifecycle lock).
 #pragma once
@@ -32,6 +38,7 @@ enum class WorkerExit {
   kNone,    // there was no worker thread
   kLeft,    // it left on its own (or halted where asked, at unload)
   kEnded,   // its thread had to be terminated wherever it was
+  kAsked,   // asked on its own thread: it leaves when the host returns to it
 };
 
 // How long a stopping worker gets to leave (or halt) on its own.
@@ -48,7 +55,8 @@ constexpr SIZE_T kWorkerStackReserve = 4 * 1024 * 1024;
 // there is no worker.
 bool StartWorker(PluginHandlers& handlers);
 
-// Returns only when no worker of this plug-in runs.
+// Returns only when no worker of this plug-in runs, except when called on
+// the worker's own thread (kAsked).
 WorkerExit StopWorker();
 WorkerExit StopWorkerAtUnload();
 

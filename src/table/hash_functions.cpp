@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "table/hash_support.h"
+
 namespace table_hash {
 
 namespace {
@@ -100,64 +102,16 @@ uint32_t Multiply31Long(uint64_t key) {
   return h;
 }
 
-// The wide scans read whole aligned blocks, some bytes of which may lie before
-// the text or after its 0 byte, always inside the pages the text occupies.
-// An address sanitizer would see those reads as out of bounds, hence the
-// exemption.
-#define TABLE_WHOLE_BLOCK_READS __attribute__((no_sanitize_address))
-
-__attribute__((target("avx2"))) TABLE_WHOLE_BLOCK_READS uint32_t TextLengthAvx2(const char* text) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(text);
-  const char* block = reinterpret_cast<const char*>(address & ~uintptr_t{31});
-  const __m256i zero = _mm256_setzero_si256();
-  uint32_t mask = static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero)));
-  mask >>= (address & 31);
-  if (mask) return static_cast<uint32_t>(__builtin_ctz(mask));
-  for (;;) {
-    block += 32;
-    mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(block)), zero)));
-    if (mask) return static_cast<uint32_t>(block - text) + static_cast<uint32_t>(__builtin_ctz(mask));
-  }
+uint32_t HashLong(bool crc, int64_t key) {
+  return crc ? Crc32cLong(static_cast<uint64_t>(key)) : Multiply31Long(static_cast<uint64_t>(key));
 }
 
-__attribute__((target("sse2"))) TABLE_WHOLE_BLOCK_READS uint32_t TextLengthSse2(const char* text) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(text);
-  const char* block = reinterpret_cast<const char*>(address & ~uintptr_t{15});
-  const __m128i zero = _mm_setzero_si128();
-  uint32_t mask = static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-  mask >>= (address & 15);
-  if (mask) return static_cast<uint32_t>(__builtin_ctz(mask));
-  for (;;) {
-    block += 16;
-    mask = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-    if (mask) return static_cast<uint32_t>(block - text) + static_cast<uint32_t>(__builtin_ctz(mask));
-  }
-}
+uint32_t Log2(uint32_t n) { return n >= 2 && (n & (n - 1)) == 0 ? static_cast<uint32_t>(__builtin_ctz(n)) : 0; }
 
-TABLE_WHOLE_BLOCK_READS uint32_t TextLengthWords(const char* text) {
-  const char* p = text;
-  // Byte by byte up to a word boundary, then whole aligned words.
-  for (; reinterpret_cast<uintptr_t>(p) & 3; ++p) {
-    if (*p == 0) return static_cast<uint32_t>(p - text);
-  }
-  for (;; p += 4) {
-    uint32_t w;
-    std::memcpy(&w, __builtin_assume_aligned(p, 4), sizeof w);
-    // Non-zero exactly when some byte of w is 0.
-    if ((w - 0x01010101u) & ~w & 0x80808080u) break;
-  }
-  while (*p) ++p;
-  return static_cast<uint32_t>(p - text);
-}
-
-uint32_t TextLengthBytes(const char* text) {
-  const char* p = text;
-  while (*p) ++p;
-  return static_cast<uint32_t>(p - text);
+bool BytesEqual(const void* a, const void* b, uint32_t length) {
+  if (!a || !b || length == 0) return false;
+  if (a == b) return true;
+  return InitHashSupport().bytes_equal(a, b, length);
 }
 
 __attribute__((target("sse2"))) bool BytesEqualSse2(const void* a, const void* b, size_t size) {

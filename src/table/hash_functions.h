@@ -1,14 +1,13 @@
-// The table's hash functions and byte scans, in every form the processor may
-// offer. HashTable picks one form per process (hash_support.h); each wide form
-// gives exactly the result of its byte-by-byte definition.
+// The table's hash functions and byte comparisons, in every form the
+// processor may offer, and the small helpers of its bucket arithmetic.
+// HashTable picks one form per process (hash_support.h); each wide form gives
+// exactly the result of its byte-by-byte definition. Text lengths are
+// TextLength's (base/text_length.h).
 //
 //   CRC-32C: Castagnoli polynomial (reflected 0x82F63B78), from 0, no final
 //            inversion: what the SSE4.2 CRC32 instruction accumulates. Whole
 //            4-byte words go through one instruction each, the rest byte by byte.
 //   Multiply: h = h * 31 + byte (unsigned), modulo 2^32, from 0.
-//
-// Text length scans never fault past the end of a text: wide loads are aligned
-// to their own width, so they never cross into a page the text does not touch.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +33,16 @@ TextHash Multiply31Text(const char* text, size_t size);
 inline uint32_t Multiply31Byte(uint32_t h, uint8_t byte) { return h * 31u + byte; }
 uint32_t Multiply31Long(uint64_t key);
 
-// Bytes before the first 0 byte (text must not be null).
-uint32_t TextLengthAvx2(const char* text);
-uint32_t TextLengthSse2(const char* text);
-uint32_t TextLengthWords(const char* text);
-uint32_t TextLengthBytes(const char* text);
+// The hash of a 64-bit key's 8 bytes, least significant first: CRC-32C when
+// crc is set, else the multiply form.
+uint32_t HashLong(bool crc, int64_t key);
+
+// The exponent of a power of two from 2 to 2^31, else 0.
+uint32_t Log2(uint32_t n);
+
+// Equality of two runs in the form chosen for the process; false when either
+// run is missing or length is 0, true for the same memory.
+bool BytesEqual(const void* a, const void* b, uint32_t length);
 
 // Equality of two runs of size bytes (neither null): 16, 8, 4, then 1 byte at
 // a time; the word form does without SSE2.

@@ -1,13 +1,15 @@
 // Process-wide state of the hash table, computed once by InitHashSupport (the
 // first HashTable set-up runs it; a plain done flag guards it, since it first
 // runs during the program's single-threaded start-up): the processor's SSE2,
-// SSE4.2 and AVX2 flags, the heap entry points found by name, and the forms of
-// the text scan and byte comparison chosen from the flags.
+// SSE4.2 and AVX2 flags, the heap entry points found by name, and the form of
+// the byte comparison chosen from the flags. Text lengths are TextLength's
+// (base/text_length.h), which chooses its own form from the same processor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/processor_features.h"
 #include "table/table_platform.h"
 
 struct HashSupport {
@@ -15,7 +17,6 @@ struct HashSupport {
   bool has_sse42 = false;
   bool has_avx2 = false;
   table_platform::HeapEntryPoints entry_points;
-  uint32_t (*text_length)(const char* text) = nullptr;
   bool (*bytes_equal)(const void* a, const void* b, size_t size) = nullptr;
 };
 
@@ -29,6 +30,7 @@ inline const HashSupport& ReadyHashSupport() { return hash_support_detail::state
 
 // For tests: run this process as if the processor had only the given
 // features (they cannot add what the processor lacks); tables set up
-// afterwards take their hash form from it. Restore puts the probed flags back.
-void OverrideProcessorFeaturesForTest(const table_platform::ProcessorFeatures& features);
+// afterwards take their hash form from it, and TextLength its scan. Restore
+// puts the probed flags back.
+void OverrideProcessorFeaturesForTest(const ProcessorFeatures& features);
 void RestoreProcessorFeaturesForTest();

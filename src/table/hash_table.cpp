@@ -8,6 +8,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "base/text_length.h"
 #include "table/hash_functions.h"
 #include "table/hash_table_internal.h"
 
@@ -37,11 +38,11 @@ bool RunOf(int32_t form, const void* data, size_t size, const uint32_t* length, 
   const char* text = static_cast<const char*>(data);
   size_t available;
   if (length) {
-    available = size == TableKey::kUnknownSize ? (text ? HashTable::TextLength(text) : 0) : size;
+    available = size == TableKey::kUnknownSize ? (text ? TextLength(text) : 0) : size;
     if (*length > available) return false;
     available = *length;
   } else if (form == table_kind::kText) {
-    available = text ? HashTable::TextLength(text) : 0;
+    available = text ? TextLength(text) : 0;
   } else {
     available = size;
   }
@@ -124,7 +125,7 @@ bool TableCore::PrepareOtherKey(const Table& t, const TableKey& key, const uint3
     case table_kind::kInt64:
       if (!IsIntegerForm(key.kind())) return false;
       out.integer = static_cast<uint64_t>(key.integer());
-      out.hash = HashTable::HashLong(t.has_crc32c_ != 0, key.integer());
+      out.hash = table_hash::HashLong(t.has_crc32c_ != 0, key.integer());
       out.usable = true;
       return true;
     case table_kind::kText:
@@ -279,15 +280,15 @@ void TableCore::ReleaseSlot(Table& t, uint8_t* entry) {
   WriteSlot(t, entry, 0);
 }
 
-int TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes& value, bool keep_existing,
-                      const uint32_t* position, uint32_t growth_limit) {
-  if (!t.buckets_ || !key.usable) return 0;
-  if (t.value_kind_ == table_kind::kObject && !t.object_handler_) return 0;
+SetResult TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes& value, bool keep_existing,
+                            const uint32_t* position, uint32_t growth_limit) {
+  if (!t.buckets_ || !key.usable) return SetResult::kRefused;
+  if (t.value_kind_ == table_kind::kObject && !t.object_handler_) return SetResult::kRefused;
   TableLookup where;
   if (Find(t, key, where)) {
-    if (keep_existing) return 3;
+    if (keep_existing) return SetResult::kKept;
     uint64_t slot;
-    if (!MakeSlot(t, value, slot)) return 0;
+    if (!MakeSlot(t, value, slot)) return SetResult::kRefused;
     ReleaseSlot(t, where.entry);
     WriteSlot(t, where.entry, slot);
     if (position) {
@@ -308,7 +309,7 @@ int TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes&
         SetOrderIndex(t, where.entry, p);
       }
     }
-    return 2;
+    return SetResult::kReplaced;
   }
 
   uint32_t key_part = 0;
@@ -320,11 +321,11 @@ int TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes&
   }
   const uint32_t size = table_entry::kValue + t.value_width_ + key_part + (t.keep_order_ ? 4 : 0);
   uint8_t* entry = BlockAlloc(t, size);
-  if (!entry) return 0;
+  if (!entry) return SetResult::kRefused;
   uint64_t slot;
   if (!MakeSlot(t, value, slot)) {
     BlockFree(t, entry, size);
-    return 0;
+    return SetResult::kRefused;
   }
   Store32(entry + table_entry::kHash, key.hash);
   StoreRef(entry + table_entry::kNext, nullptr);
@@ -360,7 +361,7 @@ int TableCore::Insert(Table& t, const TableKeyBytes& key, const TableValueBytes&
   StoreRef(where.link, entry);
   ++t.count_;
   if (t.count_ > t.threshold_ && t.bucket_count_ < growth_limit) t.Resize(t.bucket_count_ * 2);
-  return 1;
+  return SetResult::kAdded;
 }
 
 uint32_t TableCore::KeyTag(int32_t key_kind) { return ValueTagOfKind(key_kind); }
@@ -471,7 +472,7 @@ bool HashTable::Init(int32_t key_kind, int32_t value_kind, int32_t capacity, flo
   bucket_count_ = buckets;
   load_factor_ = load_factor;
   threshold_ = static_cast<int32_t>(static_cast<double>(buckets) * static_cast<double>(load_factor));
-  shift_ = 32 - Log2(buckets);
+  shift_ = 32 - table_hash::Log2(buckets);
   key_kind_ = key_kind;
   value_kind_ = value_kind;
   value_width_ = TableCore::ValueWidthOf(value_kind);
@@ -525,7 +526,7 @@ void HashTable::Resize(uint32_t new_bucket_count) {
   uint8_t** old = buckets_;
   buckets_ = fresh;
   bucket_count_ = new_bucket_count;
-  shift_ = 32 - Log2(new_bucket_count);
+  shift_ = 32 - table_hash::Log2(new_bucket_count);
   threshold_ = static_cast<int32_t>(static_cast<float>(new_bucket_count) * load_factor_);
   cursor_bucket_ = 0;
   cursor_entry_ = nullptr;
@@ -542,23 +543,6 @@ uint32_t HashTable::HashText(const char* text, uint32_t* length) const {
 
 uint32_t HashTable::HashBytes(const void* data, uint32_t size) const {
   return data && size ? TableCore::HashRun(*this, data, size) : 0;
-}
-
-bool HashTable::BytesEqual(const void* a, const void* b, uint32_t length) {
-  if (!a || !b || length == 0) return false;
-  if (a == b) return true;
-  return InitHashSupport().bytes_equal(a, b, length);
-}
-
-uint32_t HashTable::TextLength(const char* text) { return text ? InitHashSupport().text_length(text) : 0; }
-
-uint32_t HashTable::HashLong(bool crc, int64_t key) {
-  return crc ? table_hash::Crc32cLong(static_cast<uint64_t>(key))
-             : table_hash::Multiply31Long(static_cast<uint64_t>(key));
-}
-
-uint32_t HashTable::Log2(uint32_t n) {
-  return n >= 2 && IsPowerOfTwo(n) ? static_cast<uint32_t>(__builtin_ctz(n)) : 0;
 }
 
 void HashTable::ReleaseObjectValues() {
@@ -584,21 +568,21 @@ void HashTable::PoolFree(void* block, uint32_t size) { TableCore::BlockFree(*thi
 
 // ---- insertion, lookup, removal ---------------------------------------------------
 
-int HashTable::Set(const TableKey& key, const TableValue& value, bool keep_existing) {
+SetResult HashTable::Set(const TableKey& key, const TableValue& value, bool keep_existing) {
   return SetWithLengths(key, std::nullopt, value, std::nullopt, keep_existing);
 }
 
-int HashTable::SetWithLengths(const TableKey& key, std::optional<uint32_t> key_length, const TableValue& value,
-                              std::optional<uint32_t> value_length, bool keep_existing) {
-  if (!buckets_) return 0;
+SetResult HashTable::SetWithLengths(const TableKey& key, std::optional<uint32_t> key_length,
+                                    const TableValue& value, std::optional<uint32_t> value_length, bool keep_existing) {
+  if (!buckets_) return SetResult::kRefused;
   TableKeyBytes k;
   TableValueBytes v;
-  if (!TableCore::PrepareKey(*this, key, key_length ? &*key_length : nullptr, k)) return 0;
-  if (!TableCore::PrepareValue(*this, value, value_length ? &*value_length : nullptr, v)) return 0;
+  if (!TableCore::PrepareKey(*this, key, key_length ? &*key_length : nullptr, k)) return SetResult::kRefused;
+  if (!TableCore::PrepareValue(*this, value, value_length ? &*value_length : nullptr, v)) return SetResult::kRefused;
   return TableCore::Insert(*this, k, v, keep_existing, nullptr, kLargestBucketCount);
 }
 
-int HashTable::Put(const TableKey& key, const TableValue& value, bool keep_existing) {
+SetResult HashTable::Put(const TableKey& key, const TableValue& value, bool keep_existing) {
   return Set(key, value, keep_existing);
 }
 
@@ -618,12 +602,12 @@ TaggedValue HashTable::Get(const TableKey& key, bool& found) const {
   }
 }
 
-int HashTable::SetAt(const TableKey& key, const TableValue& value, int32_t position, bool keep_existing) {
-  if (!buckets_ || !keep_order_) return 0;
+SetResult HashTable::SetAt(const TableKey& key, const TableValue& value, int32_t position, bool keep_existing) {
+  if (!buckets_ || !keep_order_) return SetResult::kRefused;
   TableKeyBytes k;
   TableValueBytes v;
-  if (!TableCore::PrepareKey(*this, key, nullptr, k)) return 0;
-  if (!TableCore::PrepareValue(*this, value, nullptr, v)) return 0;
+  if (!TableCore::PrepareKey(*this, key, nullptr, k)) return SetResult::kRefused;
+  if (!TableCore::PrepareValue(*this, value, nullptr, v)) return SetResult::kRefused;
   const uint32_t p = static_cast<uint32_t>(position) - 1;
   return TableCore::Insert(*this, k, v, keep_existing, &p, kLargestBucketCount);
 }

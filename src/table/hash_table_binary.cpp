@@ -268,7 +268,7 @@ bool HashTable::Load(const uint8_t* data, size_t size) {
       }
       case table_kind::kInt64: {
         if (!reader.Long(key.integer)) return false;
-        key.hash = HashLong(has_crc32c_ != 0, static_cast<int64_t>(key.integer));
+        key.hash = table_hash::HashLong(has_crc32c_ != 0, static_cast<int64_t>(key.integer));
         key.usable = true;
         break;
       }

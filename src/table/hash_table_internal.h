@@ -153,8 +153,8 @@ struct TableCore {
 
   // Insertion (the common path of Set, SetAt and Load). growth_limit caps the
   // bucket count this insertion may grow to.
-  static int Insert(Table& t, const TableKeyBytes& key, const TableValueBytes& value, bool keep_existing,
-                    const uint32_t* position, uint32_t growth_limit);
+  static SetResult Insert(Table& t, const TableKeyBytes& key, const TableValueBytes& value, bool keep_existing,
+                          const uint32_t* position, uint32_t growth_limit);
 
   // Blocks of the pool, or of the private heap with no-pool.
   static uint8_t* BlockAlloc(Table& t, uint32_t size);

@@ -3,6 +3,7 @@
 // inside a text.
 #include "table/hash_table.h"
 
+#include "base/text_length.h"
 #include "table/hash_table_internal.h"
 
 using table_entry::Load32;
@@ -24,7 +25,7 @@ bool TableCore::ValueMatches(const Table& t, const uint8_t* entry, const TableVa
     case table_kind::kText:
     case table_kind::kBytes: {
       const uint8_t* block = LoadRef(slot);
-      return block && Load32(block) == wanted.length && HashTable::BytesEqual(block + 4, wanted.data, wanted.length);
+      return block && Load32(block) == wanted.length && table_hash::BytesEqual(block + 4, wanted.data, wanted.length);
     }
     case table_kind::kFloat: {
       float a, b;
@@ -217,7 +218,7 @@ int32_t HashTable::FindKeyInTextFrom(const GbkText& text, GbkText* matched_key, 
       i += width;
       for (const uint8_t* e = buckets_[TableCore::BucketOf(*this, hash)]; e; e = TableCore::Next(e)) {
         const uint8_t* part = TableCore::KeyPart(*this, e);
-        if (Load32(e) != hash || Load32(part) != i || !BytesEqual(part + 4, all + s, i)) continue;
+        if (Load32(e) != hash || Load32(part) != i || !table_hash::BytesEqual(part + 4, all + s, i)) continue;
         if (matched_key) *matched_key = GbkText(reinterpret_cast<const char*>(part + 4), i);
         if (matched_length) *matched_length = i;
         return static_cast<int32_t>(s + 1);

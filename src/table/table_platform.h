@@ -1,13 +1,13 @@
-// The hash table's only contact with the operating system and the processor:
-// private heaps, the process heap, the heap entry points found by name, and the
-// processor's feature flags. Everything else in src/table is portable C++.
+// The hash table's only contact with the operating system: private heaps, the
+// process heap and the heap entry points found by name. Everything else in
+// src/table is portable C++ (the processor's features come from
+// base/processor_features.h).
 //
 // The entry points are the kernel's heap functions (ntdll's RtlAllocateHeap,
 // RtlReAllocateHeap, RtlFreeHeap; kernel32's GetProcessHeap), looked up once by
 // name; a table keeps copies of them and calls them directly. The native build
 // of the portable core (table_platform_posix.cpp) gives the same contract on
 // the C heap: a private heap is a list of blocks freed together.
-// ProbeProcessor (processor_features.cpp) serves both.
 #pragma once
 
 #include <cstddef>
@@ -48,17 +48,5 @@ void DestroyPrivateHeap(HeapHandle heap);
 void* AllocateZeroed(HeapHandle heap, uint64_t size);
 // The process heap.
 HeapHandle ProcessHeap();
-
-struct ProcessorFeatures {
-  bool sse2 = false;
-  bool ssse3 = false;
-  bool sse42 = false;
-  bool avx2 = false;
-};
-
-// CPUID leaf 1 (SSE2: EDX bit 26; SSSE3: ECX bit 9; SSE4.2: ECX bit 20) and,
-// for AVX2, OSXSAVE and AVX (leaf 1 ECX bits 27, 28), leaf 7 EBX bit 5, and
-// XGETBV(0) bits 1-2.
-ProcessorFeatures ProbeProcessor();
 
 }  // namespace table_platform

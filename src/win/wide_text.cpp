@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace {
 constexpr UINT kGbk = 936;
-}
+bool IsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+}  // namespace
 
 std::wstring GbkToWide(std::string_view text) {
   if (text.empty()) return {};
@@ -17,10 +20,26 @@ std::wstring GbkToWide(std::string_view text) {
 
 GbkText WideToGbk(std::wstring_view text) {
   if (text.empty()) return {};
+  // Code page 936 holds no character outside the basic plane: each one (a
+  // surrogate pair, or a lone surrogate) becomes one question mark here, the
+  // same on every system.
+  std::wstring plain;
+  if (std::any_of(text.begin(), text.end(), IsSurrogate)) {
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const wchar_t c = text[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+      plain += IsSurrogate(c) ? L'?' : c;
+    }
+    text = plain;
+  }
+  // Without best fit: a character the code page lacks becomes the default
+  // character, never a look-alike that would change the data.
+  const DWORD flags = WC_NO_BEST_FIT_CHARS;
   const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(kGbk, 0, text.data(), size, nullptr, 0, "?", nullptr);
+  const int length = WideCharToMultiByte(kGbk, flags, text.data(), size, nullptr, 0, "?", nullptr);
   GbkText gbk(static_cast<size_t>(length), '\0');
-  if (length > 0) WideCharToMultiByte(kGbk, 0, text.data(), size, gbk.data(), length, "?", nullptr);
+  if (length > 0) WideCharToMultiByte(kGbk, flags, text.data(), size, gbk.data(), length, "?", nullptr);
   return gbk;
 }
 

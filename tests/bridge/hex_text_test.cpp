@@ -1,4 +1,5 @@
 #include "bridge/hex_text.h"
+#include "bridge/hex_text_paths.h"
 
 #include <gtest/gtest.h>
 

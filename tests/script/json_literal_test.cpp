@@ -88,3 +88,36 @@ TEST(MakeEngineLiteral, RewritesWhatTheEngineWouldReadOtherwise) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::wstring kSmallest =
+    L"str_min = 1/9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/"
+    L"9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/"
+    L"9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/"
+    L"9007199254740992/9007199254740992/9007199254740992/16384, ";
+
+// Numbers the engine's literal reader would misread or never finish are
+// handed over as their values; those it reads right stay as written.
+TEST(MakeEngineLiteral, HandsOverNumbersByValueWhereTheReaderFails) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"[1e2147483700,-1e3000000000,1e-3000000000,-1e-2147483648]", L"[1e400,-1e400,0,-0]"},
+      {L"[0.0e400,-0.0e-309,0.0e308,0.0e-308]", L"[0,-0,0.0e308,0]"},
+      {L"[1e400,1e308,1e-308,1.5e1,12345678901234567]", L"[1e400,1e+308,1e-308,1.5e1,12345678901234567]"},
+      {L"[123456789012345678,1.7976931348623158e308,1.8e308]", L"[1.2345678901234568e+17,1.7976931348623157e+308,1e400]"},
+      {L"[" + std::wstring(400, L'1') + L"e-300]", L"[1.111111111111111e+99]"},
+      {L"[1" + std::wstring(330, L'0') + L"e-330]", L"[1]"},
+      {L"[1e-307,1.2345678901234567e-292]", L"[1e-307,1.2345678901234567e-292]"},
+      {L"[5e-324]", kSmallest + L"[(1*str_min)]"},
+      {L"[-2.2250738585072014e-308,2.3e-308]",
+       kSmallest + L"[(-4503599627370496*str_min),(4655251826068144*str_min)]"},
+      {L"{\"a\":[1e-320,1e-10]}", kSmallest + L"{\"a\":[(2024*str_min),1e-10]}"},
+  };
+  for (const auto& [text, literal] : cases) {
+    std::wstring copy = text;
+    ASSERT_TRUE(MakeEngineLiteral(copy)) << literal;
+    EXPECT_EQ(copy, literal);
+  }
+}
+
+}  // namespace

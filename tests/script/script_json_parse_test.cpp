@@ -5,6 +5,7 @@
 // account lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <random>
 #include <string>
@@ -21,7 +22,10 @@ using test::EvalInEngine;
 // same order, equal texts, numbers, logical values and nulls. Zeros compare
 // equal whatever their sign: "-0" reads as -0 now, as JSON has it, where the
 // helper's reader (through the engine's parseFloat) gave 0; no text the
-// object hands out tells them apart.
+// object hands out tells them apart. And numbers compare equal within the
+// engine's own reading precision, some units in the last place: Parse hands
+// a mantissa longer than a double holds over correctly rounded, where the
+// helper's reader keeps the engine's rounding of every digit.
 const char kReference[] = R"js(
 var ref_text = null, ref_value = null;
 function ref_read() {
@@ -34,6 +38,7 @@ function ref_names(o) {
 }
 function ref_same(a, b) {
   var kind, na, nb, i;
+  if (typeof a === 'number' && typeof b === 'number') return a === b || Math.abs(a - b) <= Math.abs(b) * 1e-15;
   if (a === null || b === null || typeof a !== 'object' || typeof b !== 'object') return a === b;
   kind = Object.prototype.toString.call(a);
   if (kind !== Object.prototype.toString.call(b)) return false;
@@ -261,12 +266,18 @@ TEST(ScriptJsonParse, SameRefusalOrRootForHostileTexts) {
 TEST(ScriptJsonParse, NumbersReadAsTheHelperReaderReadsThem) {
   const GbkText cases[] = {
       "[0,-0,1.5,-2e3,1E2,0.25,123456789,1.5e1,2.5E-1,0e5,-0E+2,0.0e5,-0.0]",
-      "[1e400,-1e400,1e-400,-1e-400,4.9e-324,2.2250738585072011e-308,1.7976931348623157e308,1.7976931348623159e308]",
+      "[1e400,-1e400,1e-400,-1e-400,1.7976931348623157e308]",
       "[0.1,0.30000000000000004,9007199254740993,1e21,1e22,123456789.123456789e5]",
       "[" + GbkText("1") + GbkText(400, '0') + ",0." + GbkText(400, '0') + "1,1." + GbkText(400, '3') + "]",
   };
   for (const GbkText& text : cases) EXPECT_TRUE(ExpectSameAsHelperReader(text, text.substr(0, 40)).parsed);
   ScriptJson json;
+  // Where the helper's reader (as the engine's literal reader) reads 0 or
+  // Infinity, Parse reads the values.
+  ASSERT_TRUE(json.Parse("[4.9e-324,2.2250738585072011e-308,1.7976931348623159e308]"));
+  EXPECT_EQ(json.GetNumber("[0]"), 4.9406564584124654e-324);
+  EXPECT_EQ(json.GetNumber("[1]"), 2.2250738585072009e-308);
+  EXPECT_EQ(json.GetNumber("[2]"), HUGE_VAL);  // past the halfway point to 2^1024
   ASSERT_TRUE(json.Parse("[1e400,-0,0e5,-0e5]"));
   EXPECT_EQ(json.ToJson(), "[null,0,0,0]");
   EXPECT_EQ(json.GetText("[0]"), "Infinity");

@@ -1,5 +1,6 @@
-// The hash forms and byte scans: known values, every wide form against its
-// byte-by-byte definition, and no read past a text ending at a page's end.
+// The hash forms and byte comparisons: known values, every wide form against
+// its byte-by-byte definition, and no read past a run ending at a page's end.
+// (The text length scan's forms are tested with it, in tests/base.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_length.h"
 #include "table/hash_functions.h"
 #include "table/hash_table.h"
 #include "table_test_support.h"
@@ -34,8 +36,8 @@ TEST(HashFunctions, KnownValuesInBothForms) {
     EXPECT_EQ(table_test::ReferenceCrc32c(c.bytes.data(), c.bytes.size()), c.crc) << c.bytes;
     EXPECT_EQ(table_hash::Multiply31(c.bytes.data(), c.bytes.size()), c.multiply) << c.bytes;
   }
-  EXPECT_EQ(HashTable::HashLong(true, 1), 0x493C7D27u);
-  EXPECT_EQ(HashTable::HashLong(false, 1), 0x67E12CDFu);
+  EXPECT_EQ(table_hash::HashLong(true, 1), 0x493C7D27u);
+  EXPECT_EQ(table_hash::HashLong(false, 1), 0x67E12CDFu);
 }
 
 TEST(HashFunctions, TableHashesFollowTheProcessWideForm) {
@@ -98,45 +100,6 @@ TEST(HashFunctions, OnePassTextHashesEqualLengthThenHash) {
   }
 }
 
-using TextLengthForm = uint32_t (*)(const char*);
-struct NamedTextLength {
-  const char* name;
-  TextLengthForm form;
-};
-const NamedTextLength kTextLengthForms[] = {
-    {"avx2", table_hash::TextLengthAvx2},
-    {"sse2", table_hash::TextLengthSse2},
-    {"words", table_hash::TextLengthWords},
-    {"bytes", table_hash::TextLengthBytes},
-};
-
-TEST(HashFunctions, EveryTextLengthFormCountsLikeTheByteLoop) {
-  std::vector<char> text(200, 'x');
-  for (size_t offset = 0; offset < 64; ++offset) {
-    for (size_t length = 0; offset + length < text.size() - 1; ++length) {
-      std::fill(text.begin(), text.end(), static_cast<char>(0xB0));
-      text[offset + length] = 0;
-      for (const NamedTextLength& f : kTextLengthForms) {
-        ASSERT_EQ(f.form(text.data() + offset), length) << f.name << " " << offset << " " << length;
-      }
-    }
-  }
-}
-
-TEST(HashFunctions, TextLengthNeverReadsPastTheLastCommittedByte) {
-  GuardedPage page;
-  const uint8_t zero = 0;
-  const uint8_t* last = page.End(&zero, 1);
-  ASSERT_FALSE(IsBadReadPtr(last, 1));
-  ASSERT_TRUE(IsBadReadPtr(last + 1, 1));  // the guard is really there
-  std::string text(200, 'q');
-  for (size_t length = 0; length < text.size(); ++length) {
-    // The text's 0 byte is the last accessible byte.
-    const char* at = reinterpret_cast<const char*>(page.End(text.c_str() + text.size() - length, length + 1));
-    for (const NamedTextLength& f : kTextLengthForms) ASSERT_EQ(f.form(at), length) << f.name;
-  }
-}
-
 TEST(HashFunctions, OnePassTextHashStaysInsideItsSize) {
   GuardedPage page;
   const std::string text(40, 'h');
@@ -148,6 +111,7 @@ TEST(HashFunctions, OnePassTextHashStaysInsideItsSize) {
   }
 }
 
+// The feature override of the table tests reaches the text length scan too.
 TEST(HashFunctions, TheChosenFormIsUsedByTextLength) {
   struct Case {
     bool sse2, avx2;
@@ -158,10 +122,10 @@ TEST(HashFunctions, TheChosenFormIsUsedByTextLength) {
     for (size_t length : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 100u}) {
       std::string text(length, 'z');
       const char* at = reinterpret_cast<const char*>(page.End(text.c_str(), length + 1));
-      ASSERT_EQ(HashTable::TextLength(at), length);
+      ASSERT_EQ(TextLength(at), length);
     }
   }
-  EXPECT_EQ(HashTable::TextLength(nullptr), 0u);
+  EXPECT_EQ(TextLength(nullptr), 0u);
 }
 
 TEST(HashFunctions, BytesEqualFormsAgreeWithTheByteComparison) {
@@ -195,24 +159,24 @@ TEST(HashFunctions, BytesEqualStaysInsideRunsEndingAtAPageEnd) {
     const uint8_t* y = page_b.End(bytes.data(), size);
     for (bool sse2 : {true, false}) {
       ScopedFeatures scope(sse2, true, true);
-      ASSERT_TRUE(HashTable::BytesEqual(x, y, static_cast<uint32_t>(size)));
+      ASSERT_TRUE(table_hash::BytesEqual(x, y, static_cast<uint32_t>(size)));
     }
   }
 }
 
 TEST(HashFunctions, BytesEqualEdges) {
   const char run[] = "same";
-  EXPECT_FALSE(HashTable::BytesEqual(nullptr, run, 4));
-  EXPECT_FALSE(HashTable::BytesEqual(run, nullptr, 4));
-  EXPECT_FALSE(HashTable::BytesEqual(run, run, 0));
-  EXPECT_TRUE(HashTable::BytesEqual(run, run, 4));
-  EXPECT_TRUE(HashTable::BytesEqual(run, "samf", 3));
-  EXPECT_FALSE(HashTable::BytesEqual(run, "samf", 4));
+  EXPECT_FALSE(table_hash::BytesEqual(nullptr, run, 4));
+  EXPECT_FALSE(table_hash::BytesEqual(run, nullptr, 4));
+  EXPECT_FALSE(table_hash::BytesEqual(run, run, 0));
+  EXPECT_TRUE(table_hash::BytesEqual(run, run, 4));
+  EXPECT_TRUE(table_hash::BytesEqual(run, "samf", 3));
+  EXPECT_FALSE(table_hash::BytesEqual(run, "samf", 4));
 }
 
 TEST(HashFunctions, Log2) {
   const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 0}, {16, 4}, {100, 0}, {1u << 30, 30}, {1u << 31, 31}};
-  for (auto [n, exponent] : cases) EXPECT_EQ(HashTable::Log2(n), exponent) << n;
+  for (auto [n, exponent] : cases) EXPECT_EQ(table_hash::Log2(n), exponent) << n;
 }
 
 }  // namespace

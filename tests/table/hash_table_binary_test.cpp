@@ -80,7 +80,7 @@ TEST(HashTableBinary, EveryFieldKindRoundTrips) {
   for (const Case& c : cases) {
     HashTable table;
     ASSERT_TRUE(table.Init(c.key_kind, c.value_kind, 32, 0.5f, 0, 1, 1));
-    ASSERT_EQ(table.Set(c.key, c.value), 1);
+    ASSERT_EQ(table.Set(c.key, c.value), SetResult::kAdded);
     const auto bytes = table.Serialize();
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), 44 + c.entry_bytes) << c.key_kind << "/" << c.value_kind;
@@ -237,7 +237,7 @@ TEST(HashTableBinary, LoadedValuesAreStoredAsSetStoresThem) {
     EXPECT_EQ(table.FindKeysByValue(c.as_set, keys), 1) << c.value_kind << " " << c.word;
     HashTable set;
     ASSERT_TRUE(set.Init(3, static_cast<int32_t>(c.value_kind)));
-    ASSERT_EQ(set.Set(1, c.as_set), 1);
+    ASSERT_EQ(set.Set(1, c.as_set), SetResult::kAdded);
     EXPECT_EQ(*table.Serialize(), *set.Serialize()) << c.value_kind << " " << c.word;
   }
 }
@@ -326,7 +326,7 @@ TEST(HashTableBinary, SerializeWithoutMemoryForTheResultGivesNone) {
   for (uint32_t keep_order : {0u, 1u}) {
     HashTable table;
     ASSERT_TRUE(table.Init(3, 11, 16, 0.75f, 1, 0, keep_order));
-    ASSERT_EQ(table.Set(1, ByteBuffer(16u << 20, 0x5A)), 1);
+    ASSERT_EQ(table.Set(1, ByteBuffer(16u << 20, 0x5A)), SetResult::kAdded);
     std::optional<ByteBuffer> bytes;
     bool threw = false;
     {

@@ -23,7 +23,7 @@ TEST(HashTableInit, DefaultsWithNoArguments) {
   EXPECT_EQ(table.BucketCount(), 16u);
   EXPECT_EQ(table.Count(), 0);
   // Threshold 12: the 12th insertion keeps 16 buckets, the 13th doubles.
-  for (int32_t k = 1; k <= 12; ++k) ASSERT_EQ(table.Set(k, k), 1);
+  for (int32_t k = 1; k <= 12; ++k) ASSERT_EQ(table.Set(k, k), SetResult::kAdded);
   EXPECT_EQ(table.BucketCount(), 16u);
   // Pool on: a small block comes from a pool page, which refers back to it.
   void* block = table.Allocate(24);
@@ -112,7 +112,7 @@ TEST(HashTableInit, SetUpTableAnswersNothingFound) {
   EXPECT_FALSE(found);
   EXPECT_EQ(value.tag(), 0x80000301u);
   EXPECT_EQ(value.bits(), 0u);
-  EXPECT_EQ(table.Set(1, 2), 0);
+  EXPECT_EQ(table.Set(1, 2), SetResult::kRefused);
   EXPECT_FALSE(table.Contains(1));
   EXPECT_FALSE(table.Remove(1));
   EXPECT_EQ(table.Count(), 0);
@@ -180,7 +180,7 @@ TEST(HashTableInit, TextKeysGoToTheBucketOfTheirHashsLowBits) {
     // Bucket order (ascending buckets, insertion order inside one) is the
     // order of Keys without keep-order.
     const std::vector<std::string> inserted = {"abc", "q", "名称", "zz", "hello", "x1", "x2", "x3", "7"};
-    for (const std::string& key : inserted) ASSERT_EQ(table.Set(key, 0), 1);
+    for (const std::string& key : inserted) ASSERT_EQ(table.Set(key, 0), SetResult::kAdded);
     std::vector<std::string> expected = inserted;
     std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
       return (table.HashText(a.c_str()) & 15) < (table.HashText(b.c_str()) & 15);
@@ -230,7 +230,7 @@ TEST(HashTableInit, LookupFindsKeysOfEveryKindInBothForms) {
 TEST(HashTableInit, EmptyTextValueIsFoundAsEmpty) {
   HashTable table;
   ASSERT_TRUE(table.Init(10, 10));
-  ASSERT_EQ(table.Set("k", ""), 1);
+  ASSERT_EQ(table.Set("k", ""), SetResult::kAdded);
   bool found = false;
   const TaggedValue value = table.Get("k", found);
   EXPECT_TRUE(found);

@@ -23,21 +23,23 @@ std::vector<std::string> KeysInOrder(const HashTable& table) {
 }
 
 TEST(HashTableSet, ResultsZeroToThree) {
+  static_assert(static_cast<int>(SetResult::kRefused) == 0 && static_cast<int>(SetResult::kAdded) == 1 &&
+                static_cast<int>(SetResult::kReplaced) == 2 && static_cast<int>(SetResult::kKept) == 3);
   HashTable table;
   ASSERT_TRUE(table.Init(10, 10));
-  EXPECT_EQ(table.Set("k", "one"), 1);
-  EXPECT_EQ(table.Set("k", "two", true), 3);
+  EXPECT_EQ(table.Set("k", "one"), SetResult::kAdded);
+  EXPECT_EQ(table.Set("k", "two", true), SetResult::kKept);
   bool found = false;
   EXPECT_EQ(table.Get("k", found).text(), "one");
-  EXPECT_EQ(table.Set("k", "two"), 2);
+  EXPECT_EQ(table.Set("k", "two"), SetResult::kReplaced);
   EXPECT_EQ(table.Get("k", found).text(), "two");
-  EXPECT_EQ(table.Set("", "x"), 0);
-  EXPECT_EQ(table.Set(static_cast<const char*>(nullptr), "x"), 0);
+  EXPECT_EQ(table.Set("", "x"), SetResult::kRefused);
+  EXPECT_EQ(table.Set(static_cast<const char*>(nullptr), "x"), SetResult::kRefused);
   EXPECT_EQ(table.Count(), 1);
-  EXPECT_EQ(table.Put("p", "q"), 1);
+  EXPECT_EQ(table.Put("p", "q"), SetResult::kAdded);
   // Arguments of a kind the table cannot hold are refused.
-  EXPECT_EQ(table.Set(5, "x"), 0);
-  EXPECT_EQ(table.Set("n", 5), 0);
+  EXPECT_EQ(table.Set(5, "x"), SetResult::kRefused);
+  EXPECT_EQ(table.Set("n", 5), SetResult::kRefused);
   EXPECT_EQ(table.Count(), 2);
 }
 
@@ -76,7 +78,7 @@ TEST(HashTableSet, EveryValueKindKeepsItsBitsAndTag) {
   for (const Case& c : cases) {
     HashTable table;
     ASSERT_TRUE(table.Init(3, c.kind));
-    ASSERT_EQ(table.Set(1, c.value), 1) << c.kind;
+    ASSERT_EQ(table.Set(1, c.value), SetResult::kAdded) << c.kind;
     bool found = false;
     const TaggedValue got = table.Get(1, found);
     EXPECT_TRUE(found);
@@ -85,10 +87,10 @@ TEST(HashTableSet, EveryValueKindKeepsItsBitsAndTag) {
   }
   HashTable reals;
   ASSERT_TRUE(reals.Init(3, 6));
-  EXPECT_EQ(reals.Set(1, "text"), 0);
+  EXPECT_EQ(reals.Set(1, "text"), SetResult::kRefused);
   HashTable ints;
   ASSERT_TRUE(ints.Init(3, 3));
-  EXPECT_EQ(ints.Set(1, 1.5), 0);
+  EXPECT_EQ(ints.Set(1, 1.5), SetResult::kRefused);
 }
 
 TEST(HashTableSet, TextAndBytesValuesAreCopies) {
@@ -96,7 +98,7 @@ TEST(HashTableSet, TextAndBytesValuesAreCopies) {
   ASSERT_TRUE(table.Init(11, 11));
   ByteBuffer key{0, 1, 0};
   ByteBuffer value{9, 0, 8};
-  ASSERT_EQ(table.Set(key, value), 1);
+  ASSERT_EQ(table.Set(key, value), SetResult::kAdded);
   key[1] = 2;
   value[0] = 1;
   bool found = false;
@@ -104,7 +106,7 @@ TEST(HashTableSet, TextAndBytesValuesAreCopies) {
   EXPECT_TRUE(found);
   EXPECT_EQ(got.bytes(), (ByteBuffer{9, 0, 8}));
   // A text argument is its bytes before the first 0 byte.
-  ASSERT_EQ(table.Set(std::string("ab\0cd", 5), std::string("xy\0z", 4)), 1);
+  ASSERT_EQ(table.Set(std::string("ab\0cd", 5), std::string("xy\0z", 4)), SetResult::kAdded);
   EXPECT_EQ(table.Get(ByteBuffer{'a', 'b'}, found).bytes(), (ByteBuffer{'x', 'y'}));
 }
 
@@ -112,15 +114,15 @@ TEST(HashTableSet, SetWithLengthsTakesRawBytes) {
   HashTable table;
   ASSERT_TRUE(table.Init(10, 10));
   const char raw[] = "abcdef";
-  EXPECT_EQ(table.SetWithLengths(raw, 3u, raw + 3, 2u), 1);
+  EXPECT_EQ(table.SetWithLengths(raw, 3u, raw + 3, 2u), SetResult::kAdded);
   bool found = false;
   EXPECT_EQ(table.Get("abc", found).text(), "de");
   EXPECT_TRUE(found);
-  EXPECT_EQ(table.SetWithLengths(raw, 0u, "x", std::nullopt), 0);
+  EXPECT_EQ(table.SetWithLengths(raw, 0u, "x", std::nullopt), SetResult::kRefused);
   // More bytes than the argument holds are refused.
-  EXPECT_EQ(table.SetWithLengths(GbkText("ab"), 3u, "x", std::nullopt), 0);
-  EXPECT_EQ(table.SetWithLengths("ab", std::nullopt, GbkText("x"), 5u), 0);
-  EXPECT_EQ(table.SetWithLengths("ab", std::nullopt, "xyz", std::nullopt), 1);
+  EXPECT_EQ(table.SetWithLengths(GbkText("ab"), 3u, "x", std::nullopt), SetResult::kRefused);
+  EXPECT_EQ(table.SetWithLengths("ab", std::nullopt, GbkText("x"), 5u), SetResult::kRefused);
+  EXPECT_EQ(table.SetWithLengths("ab", std::nullopt, "xyz", std::nullopt), SetResult::kAdded);
   EXPECT_EQ(table.Get("ab", found).text(), "xyz");
   EXPECT_TRUE(table.ContainsBytes("abc", 3));
   EXPECT_FALSE(table.ContainsBytes("abc", 0));
@@ -193,9 +195,9 @@ TEST(HashTableSet, KeepOrderThroughSetAtAndRemove) {
   ASSERT_TRUE(table.Init(10, 10, 16, 0.75f, 1, 0, 1));
   for (const char* key : {"a", "b", "c"}) table.Set(key, key);
   EXPECT_EQ(table.PositionOf("c"), 3);
-  EXPECT_EQ(table.SetAt("d", "D", 2), 1);
+  EXPECT_EQ(table.SetAt("d", "D", 2), SetResult::kAdded);
   EXPECT_EQ(KeysInOrder(table), (std::vector<std::string>{"a", "d", "b", "c"}));
-  EXPECT_EQ(table.SetAt("c", "C", 1), 2);
+  EXPECT_EQ(table.SetAt("c", "C", 1), SetResult::kReplaced);
   EXPECT_EQ(KeysInOrder(table), (std::vector<std::string>{"c", "a", "d", "b"}));
   EXPECT_TRUE(table.Remove("a"));
   EXPECT_EQ(KeysInOrder(table), (std::vector<std::string>{"c", "d", "b"}));
@@ -210,10 +212,10 @@ TEST(HashTableSet, KeepOrderThroughSetAtAndRemove) {
 
   // Position 0 and positions beyond the end append; an existing key moved
   // beyond the end goes last; keep-existing leaves it.
-  EXPECT_EQ(table.SetAt("e", "E", 0), 1);
-  EXPECT_EQ(table.SetAt("f", "F", 99), 1);
-  EXPECT_EQ(table.SetAt("c", "C", 99), 2);
-  EXPECT_EQ(table.SetAt("b", "B", 1, true), 3);
+  EXPECT_EQ(table.SetAt("e", "E", 0), SetResult::kAdded);
+  EXPECT_EQ(table.SetAt("f", "F", 99), SetResult::kAdded);
+  EXPECT_EQ(table.SetAt("c", "C", 99), SetResult::kReplaced);
+  EXPECT_EQ(table.SetAt("b", "B", 1, true), SetResult::kKept);
   EXPECT_EQ(KeysInOrder(table), (std::vector<std::string>{"d", "b", "e", "f", "c"}));
 
   TaggedValue key, value;
@@ -229,7 +231,7 @@ TEST(HashTableSet, KeepOrderThroughSetAtAndRemove) {
   HashTable unordered;
   ASSERT_TRUE(unordered.Init(10, 10));
   unordered.Set("a", "1");
-  EXPECT_EQ(unordered.SetAt("b", "2", 1), 0);
+  EXPECT_EQ(unordered.SetAt("b", "2", 1), SetResult::kRefused);
   EXPECT_EQ(unordered.PositionOf("a"), 0);
   EXPECT_FALSE(unordered.EntryAt(1, &key, &value));
 }
@@ -323,7 +325,7 @@ TEST(HashTableSet, AccumulateOnRealsIsIeeeWhateverTheX87Precision) {
     for (const Case& c : cases) {
       HashTable table;
       ASSERT_TRUE(table.Init(3, c.kind));
-      ASSERT_EQ(table.Set(1, c.start), 1);
+      ASSERT_EQ(table.Set(1, c.start), SetResult::kAdded);
       const unsigned saved = _controlfp(0, 0);
       _controlfp(precision, _MCW_PC);
       const bool done = table.Accumulate(1, c.operand, c.operation);
@@ -361,10 +363,10 @@ TEST(HashTableSet, ObjectValuesAreClonedAndReleased) {
   {
     HashTable table;
     ASSERT_TRUE(table.Init(10, 99));
-    EXPECT_EQ(table.Set("a", TableValue::Object(&mine)), 0);  // no handler yet
+    EXPECT_EQ(table.Set("a", TableValue::Object(&mine)), SetResult::kRefused);  // no handler yet
     table.SetObjectHandler(&handler);
-    EXPECT_EQ(table.Set("a", TableValue::Object(&mine)), 1);
-    EXPECT_EQ(table.Set("b", TableValue::Object(nullptr)), 1);
+    EXPECT_EQ(table.Set("a", TableValue::Object(&mine)), SetResult::kAdded);
+    EXPECT_EQ(table.Set("b", TableValue::Object(nullptr)), SetResult::kAdded);
     EXPECT_EQ(handler.live, 1);
     bool found = false;
     TableObject stored = table.Get("a", found).object();
@@ -387,7 +389,7 @@ TEST(HashTableSet, ObjectValuesAreClonedAndReleased) {
     EXPECT_EQ(handler.live, 2);
     handler.Release(value.object());
 
-    EXPECT_EQ(table.Set("a", TableValue::Object(&mine)), 2);
+    EXPECT_EQ(table.Set("a", TableValue::Object(&mine)), SetResult::kReplaced);
     EXPECT_EQ(handler.live, 1);
     EXPECT_FALSE(table.ContainsValue(TableValue::Object(&mine)));
     TableList list;

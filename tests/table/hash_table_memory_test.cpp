@@ -18,7 +18,7 @@ TEST(HashTableMemory, DestroyingAFullTableReturnsTheMemory) {
       char key[32];
       for (int i = 0; i < 100000; ++i) {
         std::snprintf(key, sizeof key, "key number %d", i);
-        ASSERT_EQ(table.Set(key, key), 1);
+        ASSERT_EQ(table.Set(key, key), SetResult::kAdded);
       }
       ASSERT_EQ(table.Count(), 100000);
       filled = test::CommittedPrivateBytes();

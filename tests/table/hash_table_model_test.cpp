@@ -123,15 +123,15 @@ TEST_P(HashTableModel, AgreesWithTheModelAfterEveryStep) {
     const int op = static_cast<int>(random() % 10);
     if (op < 3 || (filling && op < 6)) {
       const bool keep = random() % 4 == 0;
-      const int result = table.Set(keys.Key(i), value, keep);
-      ASSERT_EQ(result, present ? (keep ? 3 : 2) : 1) << step;
+      const SetResult result = table.Set(keys.Key(i), value, keep);
+      ASSERT_EQ(result, present ? (keep ? SetResult::kKept : SetResult::kReplaced) : SetResult::kAdded) << step;
       if (!present) model.order.push_back(key);
       if (!(present && keep)) model.values[key] = value_of(v);
     } else if (op < 5 && c.keep_order) {
       const bool keep = random() % 4 == 0;
       const int32_t position = static_cast<int32_t>(random() % (model.order.size() + 3));
-      const int result = table.SetAt(keys.Key(i), value, position, keep);
-      ASSERT_EQ(result, present ? (keep ? 3 : 2) : 1) << step;
+      const SetResult result = table.SetAt(keys.Key(i), value, position, keep);
+      ASSERT_EQ(result, present ? (keep ? SetResult::kKept : SetResult::kReplaced) : SetResult::kAdded) << step;
       if (!(present && keep)) {
         const uint32_t p = static_cast<uint32_t>(position) - 1;
         if (present) {

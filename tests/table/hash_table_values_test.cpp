@@ -34,7 +34,7 @@ TEST(HashTableValues, SixteenBitArithmeticWrapsInSixteenBits) {
   for (const Case& c : cases) {
     HashTable table;
     ASSERT_TRUE(table.Init(3, 2));
-    ASSERT_EQ(table.Set(1, TableValue(c.start)), 1);
+    ASSERT_EQ(table.Set(1, TableValue(c.start)), SetResult::kAdded);
     TaggedValue result;
     EXPECT_TRUE(table.Accumulate(1, TableValue(c.operand), c.operation, &result)) << c.start << " " << c.operand;
     EXPECT_EQ(result.bits(), c.result) << c.start << " " << c.operand << " op " << c.operation;
@@ -51,8 +51,8 @@ TEST(HashTableValues, FourByteSlotsAreWrittenWithinTheirEntries) {
       for (uint32_t keep_order : {0u, 1u}) {
         HashTable table;
         ASSERT_TRUE(table.Init(key_kind, value_kind, 16, 0.75f, 1, 1, keep_order));
-        for (int32_t k = 1; k <= 40; ++k) ASSERT_EQ(table.Set(k, TableValue(k * 3)), 1);
-        for (int32_t k = 1; k <= 40; k += 2) ASSERT_EQ(table.Set(k, TableValue(k * 5)), 2);
+        for (int32_t k = 1; k <= 40; ++k) ASSERT_EQ(table.Set(k, TableValue(k * 3)), SetResult::kAdded);
+        for (int32_t k = 1; k <= 40; k += 2) ASSERT_EQ(table.Set(k, TableValue(k * 5)), SetResult::kReplaced);
         for (int32_t k = 1; k <= 40; k += 4) ASSERT_TRUE(table.Remove(k));
         EXPECT_EQ(table.Count(), 30);
         for (int32_t k = 1; k <= 40; ++k) {
@@ -73,9 +73,9 @@ TEST(HashTableValues, FourByteSlotsAreWrittenWithinTheirEntries) {
 TEST(HashTableValues, BooleansKeepTheFourBytesTheyAreGiven) {
   HashTable table;
   ASSERT_TRUE(table.Init(3, 7));
-  ASSERT_EQ(table.Set(1, TableValue(0x00010002)), 1);
-  ASSERT_EQ(table.Set(2, TableValue(true)), 1);
-  ASSERT_EQ(table.Set(3, TableValue(false)), 1);
+  ASSERT_EQ(table.Set(1, TableValue(0x00010002)), SetResult::kAdded);
+  ASSERT_EQ(table.Set(2, TableValue(true)), SetResult::kAdded);
+  ASSERT_EQ(table.Set(3, TableValue(false)), SetResult::kAdded);
   bool found = false;
   EXPECT_EQ(table.Get(1, found).bits(), 0x00010002u);
   EXPECT_TRUE(table.Get(1, found).AsBool());

@@ -137,7 +137,7 @@ TEST(HashTablePool, TablesTakeEntriesFromThePoolUnlessToldNot) {
   void* c = direct.Allocate(40);
   ASSERT_NE(c, nullptr);
   direct.Free(c, 40);
-  for (int32_t k = 0; k < 100; ++k) ASSERT_EQ(direct.Set(k, k), 1);
+  for (int32_t k = 0; k < 100; ++k) ASSERT_EQ(direct.Set(k, k), SetResult::kAdded);
   for (int32_t k = 0; k < 100; k += 2) ASSERT_TRUE(direct.Remove(k));
   EXPECT_EQ(direct.Count(), 50);
 }

@@ -1,16 +1,25 @@
 // Helpers of the table tests: reference forms of the hashes, a process-wide
-// feature override for the duration of a scope, and memory that ends right
-// before an inaccessible page.
+// feature override for the duration of a scope, memory that ends right before
+// an inaccessible page, and insertion results by name.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 
+#include "guarded_page.h"
 #include "table/hash_support.h"
-#include "table/table_platform.h"
+#include "table/hash_table.h"
+
+// Insertion results by name in the tests' failure messages.
+inline void PrintTo(SetResult result, std::ostream* out) {
+  static const char* const kNames[] = {"kRefused", "kAdded", "kReplaced", "kKept"};
+  const auto code = static_cast<uint32_t>(result);
+  *out << (code < 4 ? kNames[code] : "SetResult(?)");
+}
 
 namespace table_test {
 
@@ -36,7 +45,7 @@ inline uint32_t ReferenceMultiply31(const void* data, size_t size) {
 class ScopedFeatures {
  public:
   explicit ScopedFeatures(bool sse2, bool sse42, bool avx2) {
-    table_platform::ProcessorFeatures f;
+    ProcessorFeatures f;
     f.sse2 = sse2;
     f.sse42 = sse42;
     f.avx2 = avx2;
@@ -57,33 +66,7 @@ class ScopedHashForm : public ScopedFeatures {
   explicit ScopedHashForm(HashForm form) : ScopedFeatures(true, form == HashForm::kCrc, true) {}
 };
 
-// Two committed pages of which the second is made inaccessible: bytes placed
-// with End() end at the last byte of the first page.
-class GuardedPage {
- public:
-  GuardedPage() {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    page_ = info.dwPageSize;
-    base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old;
-    VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
-  }
-  ~GuardedPage() { VirtualFree(base_, 0, MEM_RELEASE); }
-  GuardedPage(const GuardedPage&) = delete;
-  GuardedPage& operator=(const GuardedPage&) = delete;
-
-  size_t page_size() const { return page_; }
-  // Copies size bytes so that they end at the last accessible byte.
-  uint8_t* End(const void* bytes, size_t size) {
-    uint8_t* at = base_ + page_ - size;
-    std::memcpy(at, bytes, size);
-    return at;
-  }
-
- private:
-  size_t page_ = 4096;
-  uint8_t* base_ = nullptr;
-};
+// Memory that ends right before an inaccessible page (guarded_page.h).
+using ::GuardedPage;
 
 }  // namespace table_test

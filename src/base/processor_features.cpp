@@ -1,10 +1,9 @@
-// ProbeProcessor: the processor's feature flags, read with CPUID and XGETBV
-// (x86 in either build).
-#include "table/table_platform.h"
+#include "base/processor_features.h"
 
+#include <cstdint>
+
+#if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
-
-namespace table_platform {
 
 namespace {
 
@@ -29,4 +28,13 @@ ProcessorFeatures ProbeProcessor() {
   return features;
 }
 
-}  // namespace table_platform
+#else
+
+ProcessorFeatures ProbeProcessor() { return {}; }
+
+#endif
+
+const ProcessorFeatures& ThisProcessor() {
+  static const ProcessorFeatures features = ProbeProcessor();
+  return features;
+}

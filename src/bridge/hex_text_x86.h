@@ -1,0 +1,44 @@
+// The hex codec's x86 vector kernels (hex_text_x86.cpp), called by the
+// portable decoder and encoder in hex_text.cpp for the paths that use SSSE3 or
+// AVX2. Internal to the codec. Each kernel runs only where the processor has
+// its instruction set (hex_paths::HaveSsse3, HaveAvx2).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__i386__) || defined(__x86_64__)
+#define HEX_TEXT_X86 1
+// The vector code realigns the stack on entry: a caller in the host may
+// arrive with only 4-byte alignment.
+#define HEX_SSSE3 __attribute__((target("ssse3"), force_align_arg_pointer))
+#define HEX_AVX2 __attribute__((target("avx2"), force_align_arg_pointer))
+
+namespace hex_x86 {
+
+// Decodes blocks of 48 characters (16 canonical groups "XY ") while they are
+// canonical; returns the blocks decoded (16 bytes each).
+HEX_SSSE3 size_t CanonicalBlocksSsse3(const uint8_t* in, size_t blocks, uint8_t* out);
+HEX_AVX2 size_t CanonicalBlocksAvx2(const uint8_t* in, size_t blocks, uint8_t* out);
+
+// Copies 16-byte blocks (32 with AVX2) without their spaces to `digits` at
+// *count, while no block holds a byte below 0x20 or of 0x80 and more, enough
+// bytes are left before `end` and *count stays within limit. Returns where it
+// stopped; writes up to 64 bytes past *count.
+HEX_SSSE3 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
+                                         size_t limit);
+HEX_AVX2 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
+                                       size_t limit);
+
+// Pairs cleaned characters 16 at a time (32 with AVX2) into bytes, a
+// non-digit counting as 0; returns the characters used.
+HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* out);
+HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out);
+
+// Encodes 16 bytes to 48 characters per block (the last is the space after
+// the block's last byte, so a block never holds the buffer's last byte).
+HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out);
+
+}  // namespace hex_x86
+
+#endif

@@ -1,0 +1,85 @@
+// The text length scan: every form against the byte loop, at every alignment,
+// with no read past a text whose 0 byte is the last accessible byte, and the
+// form chosen for the process.
+#include "base/text_length.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/processor_features.h"
+#include "base/text_length_forms.h"
+#include "guarded_page.h"
+
+namespace {
+
+using TextLengthForm = uint32_t (*)(const char*);
+struct NamedTextLength {
+  const char* name;
+  TextLengthForm form;
+};
+// The forms this processor can run.
+std::vector<NamedTextLength> Forms() {
+  std::vector<NamedTextLength> forms;
+  if (ThisProcessor().avx2) forms.push_back({"avx2", text_length_forms::Avx2});
+  if (ThisProcessor().sse2) forms.push_back({"sse2", text_length_forms::Sse2});
+  forms.push_back({"words", text_length_forms::Words});
+  forms.push_back({"bytes", text_length_forms::Bytes});
+  return forms;
+}
+
+TEST(TextLength, EveryFormCountsLikeTheByteLoop) {
+  std::vector<char> text(200, 'x');
+  for (size_t offset = 0; offset < 64; ++offset) {
+    for (size_t length = 0; offset + length < text.size() - 1; ++length) {
+      std::fill(text.begin(), text.end(), static_cast<char>(0xB0));
+      text[offset + length] = 0;
+      for (const NamedTextLength& f : Forms()) {
+        ASSERT_EQ(f.form(text.data() + offset), length) << f.name << " " << offset << " " << length;
+      }
+    }
+  }
+}
+
+TEST(TextLength, NeverReadsPastTheLastCommittedByte) {
+  GuardedPage page;
+  const uint8_t zero = 0;
+  const uint8_t* last = page.End(&zero, 1);
+  ASSERT_FALSE(IsBadReadPtr(last, 1));
+  ASSERT_TRUE(IsBadReadPtr(last + 1, 1));  // the guard is really there
+  std::string text(200, 'q');
+  for (size_t length = 0; length < text.size(); ++length) {
+    // The text's 0 byte is the last accessible byte.
+    const char* at = reinterpret_cast<const char*>(page.End(text.c_str() + text.size() - length, length + 1));
+    for (const NamedTextLength& f : Forms()) ASSERT_EQ(f.form(at), length) << f.name;
+  }
+}
+
+// Runs the scope with TextLength limited to the given features.
+class ScopedTextLengthForm {
+ public:
+  explicit ScopedTextLengthForm(const ProcessorFeatures& features) { text_length_forms::Choose(features); }
+  ~ScopedTextLengthForm() { text_length_forms::Choose(ThisProcessor()); }
+  ScopedTextLengthForm(const ScopedTextLengthForm&) = delete;
+  ScopedTextLengthForm& operator=(const ScopedTextLengthForm&) = delete;
+};
+
+TEST(TextLength, EveryChosenFormCountsAndMissingTextsAreEmpty) {
+  GuardedPage page;
+  ProcessorFeatures all = ThisProcessor();
+  ProcessorFeatures sse2_only;
+  sse2_only.sse2 = true;
+  for (const ProcessorFeatures& features : {all, sse2_only, ProcessorFeatures{}}) {
+    ScopedTextLengthForm scope(features);
+    for (size_t length : {0u, 1u, 3u, 4u, 15u, 16u, 31u, 32u, 33u, 100u, 4000u}) {
+      std::string text(length, '\xB0');
+      const char* at = reinterpret_cast<const char*>(page.End(text.c_str(), length + 1));
+      ASSERT_EQ(TextLength(at), length);
+    }
+    EXPECT_EQ(TextLength(nullptr), 0u);
+  }
+}
+
+}  // namespace

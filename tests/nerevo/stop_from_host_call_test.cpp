@@ -1,0 +1,123 @@
+// A host that calls _禁用 or _卸载 on the worker's own thread, from inside a
+// host function the worker called: the call returns at once without waiting
+// for its own thread, the worker leaves when the host function returns to it
+// (no kill), a later _禁用 from the host's thread returns at once, and _启用
+// starts a fresh worker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "bridge/hex_text.h"
+#include "hostsim/plugin_host.h"
+#include "hostsim/simulated_host.h"
+#include "test_support.h"
+#include "win/process_threads.h"
+
+namespace {
+
+const char kLog[] = "输出日志";
+const char kAccounts[] = "取框架QQ";
+const char kKilledLine[] = "Nerevo：工作线程2秒内未退出，已强制结束";
+
+DWORD Since(DWORD start) { return GetTickCount() - start; }
+
+struct StopEntry {
+  const char* name;
+  void (hostsim::PluginHost::*call)();
+};
+
+TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
+  const StopEntry entries[] = {{"_禁用", &hostsim::PluginHost::Disable}, {"_卸载", &hostsim::PluginHost::Unload}};
+  for (const StopEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    hostsim::SimulatedHost host;
+    test::TempFolder folder;
+    test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+    const ByteBuffer list = {'{', '"', '1', '"', ':', '{', '}', ',', '"', '2', '"', ':', '{', '}', '}'};
+    host.SetReply(kAccounts, hostsim::ScriptedReply::Text(BytesToHexText(list)));
+    const int threads = CountOwnThreads();
+    hostsim::PluginHost plugin(folder.CopyDll());
+    ASSERT_TRUE(plugin.ok()) << plugin.error();
+    plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+
+    std::atomic<bool> stop_inside{true};
+    std::atomic<int> account_calls{0};
+    std::atomic<DWORD> inner_ms{~0u};
+    std::atomic<DWORD> worker_thread{0};
+    host.SetCallObserver([&](const hostsim::HostCall& call) {
+      if (call.name != kAccounts) return;
+      ++account_calls;
+      worker_thread = GetCurrentThreadId();
+      if (!stop_inside.exchange(false)) return;
+      const DWORD start = GetTickCount();
+      (plugin.*entry.call)();
+      inner_ms = Since(start);
+      Sleep(300);  // the host function goes on a while after the stop
+    });
+    plugin.Enable();
+    for (DWORD t = GetTickCount(); inner_ms == ~0u && Since(t) < 10000;) Sleep(5);
+    ASSERT_NE(inner_ms.load(), ~0u);
+    EXPECT_LT(inner_ms.load(), 100u);
+    EXPECT_NE(worker_thread.load(), GetCurrentThreadId());
+
+    // The host function returns, and the worker leaves on its own.
+    for (DWORD t = GetTickCount(); CountOwnThreads() != threads && Since(t) < 5000;) Sleep(5);
+    EXPECT_EQ(CountOwnThreads(), threads);
+    const DWORD start = GetTickCount();
+    plugin.Disable();
+    EXPECT_LT(Since(start), 100u);
+    EXPECT_EQ(account_calls.load(), 1);  // no host call after the stop
+    for (const hostsim::HostCall& call : host.Calls()) {
+      if (call.name == kLog && call.packet.size() >= 8) {
+        EXPECT_NE(std::string(call.packet.begin() + 8, call.packet.end()), kKilledLine);
+      }
+    }
+
+    // A fresh worker runs, and stops as usual.
+    plugin.Enable();
+    for (DWORD t = GetTickCount(); account_calls < 2 && Since(t) < 10000;) Sleep(5);
+    EXPECT_GE(account_calls.load(), 2);
+    EXPECT_EQ(CountOwnThreads(), threads + 1);
+    plugin.Unload();
+    EXPECT_EQ(CountOwnThreads(), threads);
+    host.SetCallObserver(nullptr);
+    plugin.Free();
+  }
+}
+
+// _禁用 inside the host call, then _启用 from the host's thread while the
+// host function still runs: the leaving worker is waited for, and a fresh one
+// takes its place.
+TEST(StopFromHostCall, EnableWhileTheStoppedWorkerIsStillInsideTheHostFunction) {
+  hostsim::SimulatedHost host;
+  test::TempFolder folder;
+  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  const int threads = CountOwnThreads();
+  hostsim::PluginHost plugin(folder.CopyDll());
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+  std::atomic<int> account_calls{0};
+  std::atomic<bool> stopped{false};
+  host.SetCallObserver([&](const hostsim::HostCall& call) {
+    if (call.name != kAccounts || ++account_calls != 1) return;
+    plugin.Disable();
+    stopped = true;
+    Sleep(300);
+  });
+  plugin.Enable();
+  for (DWORD t = GetTickCount(); !stopped && Since(t) < 10000;) Sleep(5);
+  ASSERT_TRUE(stopped.load());
+  const DWORD start = GetTickCount();
+  plugin.Enable();  // waits for the old worker's host function to return
+  EXPECT_LT(Since(start), 1000u);
+  for (DWORD t = GetTickCount(); account_calls < 2 && Since(t) < 10000;) Sleep(5);
+  EXPECT_EQ(account_calls.load(), 2);
+  EXPECT_EQ(CountOwnThreads(), threads + 1);
+  plugin.Disable();
+  EXPECT_EQ(CountOwnThreads(), threads);
+  host.SetCallObserver(nullptr);
+  plugin.Free();
+}
+
+}  // namespace

@@ -14,7 +14,10 @@
 #
 # nerevo_add_scenario_test(<test> PLUGIN <target> SCENARIO <file>)
 #   A ctest entry that runs the host simulator with the plug-in's DLL and the
-#   scenario; it passes when every step of the scenario does.
+#   scenario; it passes when every step of the scenario does. Checked when
+#   configuring: the scenario file must exist, and PLUGIN must be a target
+#   made with nerevo_add_plugin (anywhere in the project: the check runs at
+#   the end of the top-level CMakeLists.txt).
 if(NOT NEREVO_SDK_TEMPLATES OR NOT NEREVO_SDK_HEADERS)
   message(FATAL_ERROR "nerevo_plugin.cmake: set NEREVO_SDK_TEMPLATES and NEREVO_SDK_HEADERS before including it")
 endif()
@@ -97,6 +100,8 @@ function(nerevo_add_plugin target)
     ${templates}/exports.def.in ${templates}/plugin_identity.cpp.in)
 
   add_library(${target} SHARED ${arg_SOURCES} ${dir}/plugin_identity.cpp ${dir}/${arg_NAME}.def)
+  set_target_properties(${target} PROPERTIES NEREVO_PLUGIN_NAME "${arg_NAME}")
+  set_property(GLOBAL APPEND PROPERTY NEREVO_PLUGIN_TARGETS ${target})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${arg_NAME}" SUFFIX ".dll")
   # Nerevo::sdk brings the shell and its compile requirements: C++20, UTF-8
   # sources with GBK literals, the Windows definitions its headers expect.
@@ -110,10 +115,49 @@ function(nerevo_add_scenario_test test)
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_PLUGIN OR NOT arg_SCENARIO)
     message(FATAL_ERROR "nerevo_add_scenario_test(${test}): expected PLUGIN <target> SCENARIO <file>")
   endif()
+  set(where "nerevo_add_scenario_test(${test}) in ${CMAKE_CURRENT_LIST_FILE}")
   get_filename_component(scenario "${arg_SCENARIO}" ABSOLUTE)
+  if(NOT EXISTS "${scenario}" OR IS_DIRECTORY "${scenario}")
+    message(FATAL_ERROR "${where}: SCENARIO ${arg_SCENARIO}: no such file (${scenario}); "
+      "SCENARIO names a file of steps, relative to ${CMAKE_CURRENT_SOURCE_DIR} or absolute")
+  endif()
   # The simulator is a Windows program: it runs through the toolchain's
   # emulator (Wine).
   add_test(NAME ${test}
     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:Nerevo::hostsim> $<TARGET_FILE:${arg_PLUGIN}>
             --scenario ${scenario})
+  # The plug-in may be made further on: it is looked for once every target
+  # is known (the texts go in bracket arguments, as values, not references).
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [==[${CMAKE_SOURCE_DIR}]==] CALL _nerevo_check_scenario_plugin [==[${where}]==] [==[${arg_PLUGIN}]==])")
+endfunction()
+
+function(_nerevo_check_scenario_plugin where plugin)
+  get_property(plugins GLOBAL PROPERTY NEREVO_PLUGIN_TARGETS)
+  if(plugin IN_LIST plugins)
+    return()
+  endif()
+  # A near miss: the plug-in's NAME, or its target in other letter cases.
+  string(TOLOWER "${plugin}" lower)
+  set(close "")
+  foreach(p IN LISTS plugins)
+    get_target_property(name ${p} NEREVO_PLUGIN_NAME)
+    string(TOLOWER "${p}" lower_p)
+    if(lower STREQUAL lower_p OR plugin STREQUAL name)
+      set(close " (did you mean ${p}?)")
+    endif()
+  endforeach()
+  if(plugins)
+    list(JOIN plugins ", " known)
+    set(known "the plug-ins of this project: ${known}")
+  else()
+    set(known "this project makes no plug-in")
+  endif()
+  if(TARGET ${plugin})
+    set(what "is a target, but no plug-in made with nerevo_add_plugin")
+  else()
+    set(what "is no target of this project")
+  endif()
+  message(FATAL_ERROR "${where}: PLUGIN ${plugin} ${what}${close}; PLUGIN takes the target that "
+    "nerevo_add_plugin(<target> ...) made (${known})")
 endfunction()

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "base/bytes.h"
 #include "base/durations.h"
@@ -79,10 +80,37 @@ struct PluginIdentity {
 extern const PluginIdentity kPluginIdentity;
 PluginHandlers& ThePluginHandlers();
 
+namespace nerevo_detail {
+
+// Whether `T` overrides RunWorker / HasWorker or only inherits them. An
+// override that cannot be named from outside (a private one) counts as one.
+template <typename T, typename = void>
+struct OverridesRunWorker : std::true_type {};
+template <typename T>
+struct OverridesRunWorker<T, std::void_t<decltype(&T::RunWorker)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::RunWorker), void (PluginHandlers::*)(WorkerContext&)>> {};
+template <typename T, typename = void>
+struct OverridesHasWorker : std::true_type {};
+template <typename T>
+struct OverridesHasWorker<T, std::void_t<decltype(&T::HasWorker)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::HasWorker), bool (PluginHandlers::*)() const>> {};
+
+}  // namespace nerevo_detail
+
 // Makes `HandlersClass` (default-constructible, derived from PluginHandlers)
 // the plug-in's handlers; it is created on first use and lives until unload.
-#define NEREVO_PLUGIN(HandlersClass)           \
-  PluginHandlers& ThePluginHandlers() {        \
-    static HandlersClass handlers;             \
-    return handlers;                           \
+// A worker needs both overrides: RunWorker alone is never started, and
+// HasWorker alone starts a thread with nothing to do.
+#define NEREVO_PLUGIN(HandlersClass)                                                                          \
+  static_assert(!nerevo_detail::OverridesRunWorker<HandlersClass>::value ||                                  \
+                    nerevo_detail::OverridesHasWorker<HandlersClass>::value,                                 \
+                "NEREVO_PLUGIN(" #HandlersClass "): RunWorker is overridden but HasWorker() is not, so the "   \
+                "worker is never started: override HasWorker() to return true");                            \
+  static_assert(nerevo_detail::OverridesRunWorker<HandlersClass>::value ||                                   \
+                    !nerevo_detail::OverridesHasWorker<HandlersClass>::value,                                \
+                "NEREVO_PLUGIN(" #HandlersClass "): HasWorker() is overridden but RunWorker is not, so the "   \
+                "worker has nothing to do: override RunWorker(WorkerContext&), or leave HasWorker() out");   \
+  PluginHandlers& ThePluginHandlers() {                                                                       \
+    static HandlersClass handlers;                                                                            \
+    return handlers;                                                                                          \
   }

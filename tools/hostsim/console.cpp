@@ -39,10 +39,24 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 std::string GbkToUtf8(std::string_view gbk) { return Narrow(Widen(gbk, 936), CP_UTF8); }
 
+std::string HostsimDocs() {
+  char program[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, program, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    std::string folder(program, n);
+    folder.resize(folder.find_last_of("\\/") + 1);
+    const std::string installed = folder + "..\\share\\doc\\nerevo\\hostsim.md";
+    char full[MAX_PATH] = {};
+    const DWORD m = GetFullPathNameA(installed.c_str(), MAX_PATH, full, nullptr);
+    if (m > 0 && m < MAX_PATH && GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES) return full;
+  }
+  return "docs/hostsim.md";
+}
+
 unsigned long Elapsed() { return GetTickCount() - g_start; }
 
-void Print(std::string_view gbk) {
-  std::lock_guard lock(g_print_mutex);
+// Print without the lock.
+static void Write(std::string_view gbk) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0, written = 0;
   if (GetConsoleMode(out, &mode)) {
@@ -52,6 +66,16 @@ void Print(std::string_view gbk) {
     const std::string utf8 = GbkToUtf8(gbk);
     WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
   }
+}
+
+void Print(std::string_view gbk) {
+  std::lock_guard lock(g_print_mutex);
+  Write(gbk);
+}
+
+void PrintLast(std::string_view gbk) {
+  for (int i = 0; i < 100 && !g_print_mutex.try_lock(); ++i) Sleep(10);
+  Write(gbk);
 }
 
 void Line(const char* format, ...) {

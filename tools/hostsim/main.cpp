@@ -6,8 +6,10 @@
 //   hostsim <plugin.dll> --demo [demo options, see demo.h]
 //
 // Exit codes: 0 the scenario passed; 1 it failed (a step written wrong, an
-// expectation not met, a step that could not be done); 2 nothing ran (a
-// wrong command line, or a file that cannot be read or is malformed).
+// expectation not met, a step that could not be done or did not end within
+// its limit, an exception the plug-in's barrier stopped and no step
+// expected); 2 nothing ran (a wrong command line, or a file that cannot be
+// read or is malformed); 4 the plug-in crashed (step_guard.h).
 #include <windows.h>
 
 #include <string>
@@ -16,6 +18,7 @@
 #include "console.h"
 #include "demo.h"
 #include "scenario.h"
+#include "step_guard.h"
 #include "user_files.h"
 #include "words.h"
 
@@ -29,17 +32,19 @@ const char kUsage[] =
     "                                   [--settings <file.ini>] [--triggers \"a|b\"] [--max-attempts <n>]\n"
     "                                   [--retry-interval <s>] [--pause-offered-only] [--log-outcomes]\n"
     "Without --scenario a short built-in scenario runs. Exit codes: 0 passed, 1 the scenario failed,\n"
-    "2 nothing ran (a wrong option or file). docs/hostsim.md describes the scenario steps.";
+    "2 nothing ran (a wrong option or file), 4 the plug-in crashed.\n"
+    "The scenario steps are described in ";
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) hostsim::Line("hostsim: %s", problem.c_str());
-  hostsim::Line("%s", kUsage);
+  hostsim::Line("%s%s", kUsage, hostsim::HostsimDocs().c_str());
   return problem.empty() ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostsim::InstallGuard();
   std::string dll, scenario_file;
   bool raw = false;
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
         hostsim::Line("hostsim: %s", error.c_str());
         return 2;
       }
+      hostsim::BeginGuardedStep({"during the demo", "during the demo"}, 0);  // no limit: the demo waits on purpose
       return hostsim::RunDemo(dll, options);
     }
     if (arg == "--scenario") {

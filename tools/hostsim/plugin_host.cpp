@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "events/event_pushes.h"
+#include "step_guard.h"
 #include "user_files.h"
+#include "win/unique_handle.h"
 
 namespace hostsim {
 namespace {
@@ -15,7 +17,60 @@ F Resolve(HMODULE module, const std::string& name, std::string& error) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(p));
 }
 
+// The file's first bytes, up to 4 KB; false when it cannot be read (the
+// load then says why).
+bool ReadHead(const std::string& path, std::string& head) {
+  const UniqueFileHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  head.assign(4096, '\0');
+  DWORD n = 0;
+  if (!f || !ReadFile(f.Get(), head.data(), static_cast<DWORD>(head.size()), &n, nullptr)) return false;
+  head.resize(n);
+  return true;
+}
+
+template <typename T>
+bool ReadAt(const std::string& bytes, size_t at, T& value) {
+  if (at > bytes.size() || bytes.size() - at < sizeof(T)) return false;
+  memcpy(&value, bytes.data() + at, sizeof(T));
+  return true;
+}
+
+// The bytes a loaded module's image spans (0 for none).
+size_t ImageSize(HMODULE module) {
+  if (!module) return 0;
+  const auto* base = reinterpret_cast<const uint8_t*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.SizeOfImage;
+}
+
 }  // namespace
+
+std::string PluginFileProblem(const std::string& head) {
+  const std::string build = "; build the plug-in with the kit's toolchain file (mingw-i686.cmake) and name its .dll";
+  uint16_t magic = 0;
+  uint32_t pe_at = 0, signature = 0;
+  if (!ReadAt(head, 0, magic) || magic != IMAGE_DOS_SIGNATURE || !ReadAt(head, 0x3C, pe_at)) {
+    return "not a 32-bit Windows DLL (not a Windows program file at all)" + build;
+  }
+  IMAGE_FILE_HEADER file{};
+  uint16_t optional = 0;
+  if (!ReadAt(head, pe_at, signature) || signature != IMAGE_NT_SIGNATURE || !ReadAt(head, pe_at + 4, file) ||
+      !ReadAt(head, pe_at + 4 + sizeof file, optional)) {
+    return "not a 32-bit Windows DLL (an MS-DOS program, or a damaged file)" + build;
+  }
+  if (file.Machine != IMAGE_FILE_MACHINE_I386 || optional != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+    const char* kind = file.Machine == IMAGE_FILE_MACHINE_AMD64 ? "a 64-bit x86-64 file"
+                       : file.Machine == 0xAA64                 ? "a 64-bit ARM file"
+                                                                : "a file for another processor";
+    return std::string("not a 32-bit Windows DLL (") + kind + "; the host loads 32-bit plug-ins only)" + build;
+  }
+  if (!(file.Characteristics & IMAGE_FILE_DLL)) {
+    return "not a 32-bit Windows DLL (a program, .exe, not a library)" + build;
+  }
+  return {};
+}
 
 PluginHost::PluginHost(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -24,11 +79,25 @@ PluginHost::PluginHost(const std::string& path) {
              (attributes == INVALID_FILE_ATTRIBUTES ? ErrorText(GetLastError()) : "it is a folder");
     return;
   }
+  std::string head;
+  if (ReadHead(path, head)) {
+    const std::string problem = PluginFileProblem(head);
+    if (!problem.empty()) {
+      error_ = "cannot load the plug-in " + path + ": " + problem;
+      return;
+    }
+  }
   // A bare file name is the file here, not one the library search finds.
   const bool bare = path.find_first_of("\\/:") == std::string::npos;
-  module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));
+  {
+    const InPlugin in("DllMain (LoadLibrary)", true);
+    module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));
+    const DWORD error = GetLastError();
+    ReportLoaderFault(!module_, reinterpret_cast<uintptr_t>(module_.Get()), ImageSize(module_.Get()));
+    SetLastError(error);
+  }
   if (!module_) {
-    error_ = "cannot load the plug-in " + path + ": " + ErrorText(GetLastError());
+    error_ = "cannot load the plug-in " + path + ": " + ErrorText(GetLastError(), path);
     return;
   }
   std::string missing;
@@ -44,15 +113,31 @@ PluginHost::PluginHost(const std::string& path) {
 
 PluginHost::~PluginHost() { Free(); }
 
-const char* PluginHost::Init(TableCallback callback) { return init_(reinterpret_cast<uint32_t>(callback)); }
-int32_t PluginHost::Enable() { return enable_(); }
-void PluginHost::Disable() { disable_(); }
-void PluginHost::Menu() { menu_(); }
-void PluginHost::Unload() { unload_(); }
+const char* PluginHost::Init(TableCallback callback) {
+  const InPlugin in("Init_Vora");
+  return init_(reinterpret_cast<uint32_t>(callback));
+}
+int32_t PluginHost::Enable() {
+  const InPlugin in("_启用");
+  return enable_();
+}
+void PluginHost::Disable() {
+  const InPlugin in("_禁用");
+  disable_();
+}
+void PluginHost::Menu() {
+  const InPlugin in("_菜单");
+  menu_();
+}
+void PluginHost::Unload() {
+  const InPlugin in("_卸载");
+  unload_();
+}
 
 bool PluginHost::Push(const std::string& kind, const char* hex) {
   for (int i = 0; i < 7; ++i) {
     if (kind == PushKindName(kEventPushes[i])) {
+      const InPlugin in(kEventPushes[i].entry);
       reinterpret_cast<void(__stdcall*)(const char*)>(pushes_[i])(hex);
       return true;
     }
@@ -60,6 +145,13 @@ bool PluginHost::Push(const std::string& kind, const char* hex) {
   return false;
 }
 
-void PluginHost::Free() { module_.Reset(); }
+void PluginHost::Free() {
+  if (!module_) return;
+  const auto base = reinterpret_cast<uintptr_t>(module_.Get());
+  const size_t size = ImageSize(module_.Get());  // read while the image is there
+  const InPlugin in("DllMain (FreeLibrary)", true);
+  module_.Reset();
+  ReportLoaderFault(false, base, size);
+}
 
 }  // namespace hostsim

@@ -10,12 +10,17 @@
 
 namespace hostsim {
 
+// What keeps the file's first bytes (its headers; 4 KB are plenty) from being
+// a 32-bit Windows DLL, with what to do about it; "" when they are one.
+std::string PluginFileProblem(const std::string& head);
+
 class PluginHost {
  public:
   using TableCallback = const char* (*)();
 
   // Loads the library at `path` (GBK). ok() tells whether it and all twelve
-  // exports were found.
+  // exports were found. A file that is no 32-bit Windows DLL is refused
+  // before the system is asked to load it.
   explicit PluginHost(const std::string& path);
   ~PluginHost();
   PluginHost(const PluginHost&) = delete;
@@ -34,7 +39,9 @@ class PluginHost {
   // `kind` is the entry's name without its prefix, e.g. "群聊事件"
   // (events/event_pushes.h).
   bool Push(const std::string& kind, const char* hex);
-  // FreeLibrary; the host calls Unload first.
+  // FreeLibrary; the host calls Unload first. Each call into the plug-in,
+  // the library's load and unload among them, is marked for the step
+  // guard's reports (step_guard.h).
   void Free();
 
  private:

@@ -2,9 +2,12 @@
 // plug-in (when one is loaded), every call it made, and how calls are printed.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "call_log.h"
 #include "plugin_host.h"
@@ -14,6 +17,20 @@
 namespace hostsim {
 
 enum class Printing { kOff, kOn, kRaw };
+
+// A line the shell's barrier wrote to the host log: an exception stopped in
+// one of the plug-in's entries ("<name>：<entry>未完成（<reason>）").
+struct BarrierLine {
+  int call = 0;          // the 输出日志 call that wrote it
+  std::string entry;     // "_推送群聊消息", "工作线程", ...
+  std::string reason;
+  std::string text;      // the whole line
+  size_t step = 0;       // the index of the step under way when it came
+  bool expected = false; // an expect-barrier step took it
+};
+
+// The places the shell's barrier names: its twelve exports and the worker.
+const std::vector<std::string>& BarrierEntries();
 
 class Runner {
  public:
@@ -41,11 +58,25 @@ class Runner {
   int window_line = 0;      // the line of the forget-calls that set it (0: the start)
   size_t printed = 0;       // the calls step prints from this one on
   unsigned long within_ms = 3000;  // how long expect-call waits for its call
-  int expectations = 0;     // met so far
+  unsigned long step_timeout_ms = 5000;  // how long a step may take beyond its own waits (0: no limit)
+  std::atomic<int> expectations{0};      // met so far; the step guard reads it too
+  std::atomic<size_t> step{0};           // the index of the step under way
+  std::atomic<size_t> calls{0};          // made so far: the log's size, read without its lock
+  // The name in the identity Init_Vora returned: the barrier's lines begin with it.
+  void SetPluginName(const std::string& name);
+
+  // The barrier lines so far, and a wait for one that `match` takes (it may
+  // come from the plug-in's own thread); false when none came in `ms`.
+  std::vector<BarrierLine> BarrierLines() const;
+  bool TakeBarrierLine(const std::function<bool(const BarrierLine&)>& match, unsigned long ms, BarrierLine& taken);
 
  private:
-  mutable std::mutex mutex_;  // printing: the plug-in's threads read it
+  void NoteBarrierLine(const DecodedCall& call);
+
+  mutable std::mutex mutex_;  // printing, the barrier lines and the name: the plug-in's threads use them
   Printing printing_ = Printing::kOn;
+  std::vector<BarrierLine> barrier_lines_;
+  std::string plugin_name_;
   std::unique_ptr<PluginHost> plugin_;
   bool freed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "decoded_call.h"
 #include "push_layouts.h"
 #include "runner.h"
+#include "step_guard.h"
 #include "typed_reply.h"
 #include "words.h"
 
@@ -49,16 +51,22 @@ ScriptedReply ParseReply(const std::string& text) {
   return text == "<null>" ? ScriptedReply::Null() : ScriptedReply::Text(text);
 }
 
-void PrintIdentity(const char* identity) {
+// Prints the identity record; returns the plug-in's name in it ("" for none).
+std::string PrintIdentity(const char* identity) {
   const std::string text = identity ? identity : "";
   Line("[%6lu ms] host: Init_Vora returned an identity text of %u characters", Elapsed(),
        static_cast<unsigned>(text.size()));
   std::vector<std::pair<std::string, std::string>> entries;
   if (!ReadTextTable(HexTextToBytes(text), entries)) {
     Line("           the identity text is not a table of texts");
-    return;
+    return {};
   }
-  for (const auto& [key, value] : entries) Line("           %s = %s", key.c_str(), value.c_str());
+  std::string name;
+  for (const auto& [key, value] : entries) {
+    Line("           %s = %s", key.c_str(), value.c_str());
+    if (key == "名称") name = value;
+  }
+  return name;
 }
 
 void PrintTable(const SimulatedHost& host) {
@@ -218,9 +226,10 @@ bool BuildLoad(const std::string& argument, const Context&, Run& run, std::strin
 }
 
 bool BuildInit(const std::string& argument, const Context&, Run& run, std::string& error) {
-  run = WithPlugin([](PluginHost& p, Runner&) {
+  run = WithPlugin([](PluginHost& p, Runner& r) {
     Line("[%6lu ms] host: Init_Vora", Elapsed());
-    PrintIdentity(p.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress())));
+    r.SetPluginName(
+        PrintIdentity(p.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress()))));
   });
   return NoArgument(argument, error);
 }
@@ -275,6 +284,7 @@ bool BuildWait(const std::string& argument, const Context&, Run& run, std::strin
     return false;
   }
   run = [ms](Runner&, std::string&) {
+    ExtendGuardedStep(static_cast<unsigned long>(ms));
     Sleep(static_cast<DWORD>(ms));
     return true;
   };
@@ -578,6 +588,7 @@ bool BuildExpectCall(const std::string& argument, const Context& context, Run& r
       number = c.number;
       return CallMatches(c, name, wanted);
     };
+    ExtendGuardedStep(r.within_ms);
     if (!r.log.WaitFor(r.window, match, r.within_ms)) {
       why = "no such call " + WindowText(r) + " (waited " + std::to_string(r.within_ms) + " ms)" +
             Seen(r, name, wanted);
@@ -644,6 +655,71 @@ bool BuildExpectCalls(const std::string& argument, const Context& context, Run& 
   return true;
 }
 
+bool BuildStepTimeout(const std::string& argument, const Context&, Run& run, std::string& error) {
+  int64_t ms = 0;
+  if (!ParseInteger(argument, 0, 24 * 3600 * 1000, ms)) {
+    error = "expected a number of milliseconds (0: no limit)";
+    return false;
+  }
+  run = [ms](Runner& r, std::string&) {
+    r.step_timeout_ms = static_cast<unsigned long>(ms);
+    return true;
+  };
+  return true;
+}
+
+std::string BarrierText(const BarrierLine& line) {
+  return "call #" + std::to_string(line.call) + " 输出日志 text=" + Quote(line.text);
+}
+
+// expect-barrier <entry>|* [reason=<text>|reason~=<text>]: the shell's
+// barrier stopped an exception in that entry; the line is taken, so that it
+// does not fail the scenario.
+bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, std::string& error) {
+  std::vector<Word> words;
+  if (!SplitWords(argument, {.pairs = true}, words, error)) return false;
+  const std::string form = "expected <entry>|* [reason=<text>|reason~=<text>]";
+  if (words.empty() || words[0].pair() || words.size() > 2 || (words.size() == 2 && words[1].name != "reason")) {
+    error = form;
+    return false;
+  }
+  const std::string entry = words[0].text;
+  const std::vector<std::string>& entries = BarrierEntries();
+  if (entry != "*" && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+    const std::string close = Closest(entry, entries);
+    std::string all;
+    for (const std::string& e : entries) all += " " + e;
+    error = "no entry " + entry + (close.empty() ? "" : " (did you mean " + close + "?)") +
+            "; the barrier's entries:" + all;
+    return false;
+  }
+  const bool has_reason = words.size() == 2;
+  const std::string reason = has_reason ? words[1].text : "";
+  const bool contains = has_reason && words[1].contains;
+  const std::string shown = (entry == "*" ? "any entry" : entry) +
+                            (has_reason ? std::string(contains ? " reason~=" : " reason=") + BareOrQuoted(reason) : "");
+  run = [entry, reason, has_reason, contains, shown](Runner& r, std::string& why) {
+    const auto match = [&](const BarrierLine& line) {
+      if (entry != "*" && line.entry != entry) return false;
+      if (!has_reason) return true;
+      return contains ? line.reason.find(reason) != std::string::npos : line.reason == reason;
+    };
+    ExtendGuardedStep(r.within_ms);
+    BarrierLine taken;
+    if (!r.TakeBarrierLine(match, r.within_ms, taken)) {
+      why = "no barrier line of " + shown + " (waited " + std::to_string(r.within_ms) + " ms)";
+      for (const BarrierLine& line : r.BarrierLines()) {
+        why += "\n           seen " + BarrierText(line) + (line.expected ? " (taken by an earlier expect-barrier)" : "");
+      }
+      return false;
+    }
+    ++r.expectations;
+    Line("[%6lu ms] host: barrier line of %s: call #%d, as expected", Elapsed(), shown.c_str(), taken.call);
+    return true;
+  };
+  return true;
+}
+
 struct StepKind {
   const char* name;
   Build build;
@@ -686,6 +762,8 @@ constexpr StepKind kSteps[] = {
     {"expect-no-call", BuildExpectNoCall},
     {"expect-calls", BuildExpectCalls},
     {"expect-within", BuildExpectWithin},
+    {"expect-barrier", BuildExpectBarrier},
+    {"step-timeout", BuildStepTimeout},
 };
 
 bool BuildStep(Step& step, const Context& context, std::string& error) {
@@ -697,7 +775,7 @@ bool BuildStep(Step& step, const Context& context, std::string& error) {
   for (const StepKind& s : kSteps) names.emplace_back(s.name);
   for (const PushKind& kind : kPushKinds) names.emplace_back(kind.step);
   const std::string close = Closest(step.command, names);
-  error = "unknown step " + step.command + (close.empty() ? " (docs/hostsim.md lists the steps)" : " (did you mean " + close + "?)");
+  error = "unknown step " + step.command + (close.empty() ? " (" + HostsimDocs() + " lists the steps)" : " (did you mean " + close + "?)");
   return false;
 }
 
@@ -738,37 +816,112 @@ bool LoadScenario(const std::string& text, const std::string& file, Scenario& sc
   return errors.empty();
 }
 
+namespace {
+
+// Steps that call the plug-in or let its threads run. A barrier line that no
+// expect-barrier took fails the scenario before one of them, and at the end:
+// the expectations right after the step it came in may take it.
+bool DrivesPlugin(const std::string& command) {
+  static const char* const kDriving[] = {"load", "init", "enable", "disable", "unload", "menu", "free", "wait", "push"};
+  for (const char* d : kDriving) {
+    if (command == d) return true;
+  }
+  return FindPushKind(command) != nullptr;
+}
+
+// "2 expectations met, 5 host calls". Safe on any thread at any time (no
+// lock: a thread stuck or faulted in the middle of a call may hold one).
+std::string Tally(const Runner& r) {
+  const int met = r.expectations.load();
+  const size_t calls = r.calls.load();
+  return std::to_string(met) + (met == 1 ? " expectation met, " : " expectations met, ") + std::to_string(calls) +
+         (calls == 1 ? " host call" : " host calls");
+}
+
+std::string AtStep(const Scenario& scenario, size_t index) {
+  if (index >= scenario.steps.size()) return "at the end of " + scenario.file;
+  const Step& step = scenario.steps[index];
+  return "at " + scenario.file + ":" + std::to_string(step.line) + " (" + step.command + ")";
+}
+
+std::string StepLocation(const Scenario& scenario, size_t index) {
+  if (index >= scenario.steps.size()) return "at the end of " + scenario.file + " (_卸载, then unloading the plug-in)";
+  return StepText(scenario.file, scenario.steps[index]);
+}
+
+// The first barrier line no expect-barrier took, if any.
+bool UnexpectedBarrier(const Runner& r, BarrierLine& found) {
+  for (const BarrierLine& line : r.BarrierLines()) {
+    if (!line.expected) {
+      found = line;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunScenario(const Scenario& scenario, const RunOptions& options) {
   Runner runner(options);
-  const Step* failed = nullptr;
+  const size_t total = scenario.steps.size();
+  SetGuardTally([&runner] { return Tally(runner); });
   std::string why;
-  if (!options.dll.empty() && !runner.Load(options.dll, why)) {
-    Line("hostsim: %s", why.c_str());
-    Line("hostsim: nothing ran: the plug-in could not be loaded");
-    return 2;
+  if (!options.dll.empty()) {
+    BeginGuardedStep({"while loading " + options.dll + " (before the first step)", "before the first step", true, 0,
+                      total},
+                     runner.step_timeout_ms);
+    const bool loaded = runner.Load(options.dll, why);
+    EndGuardedStep();
+    if (!loaded) {
+      Line("hostsim: %s", why.c_str());
+      Line("hostsim: nothing ran: the plug-in could not be loaded");
+      return 2;
+    }
   }
+  size_t failed = total + 1;  // the index of the step that failed (total: the end)
   size_t passed = 0;
-  for (const Step& step : scenario.steps) {
-    if (!step.run(runner, why)) {
-      failed = &step;
+  BarrierLine barrier;
+  bool barrier_failed = false;
+  for (size_t i = 0; i < total; ++i) {
+    const Step& step = scenario.steps[i];
+    if (DrivesPlugin(step.command) && UnexpectedBarrier(runner, barrier)) {
+      barrier_failed = true;
+      break;
+    }
+    runner.step = i;
+    BeginGuardedStep({StepText(scenario.file, step), AtStep(scenario, i), true, passed, total}, runner.step_timeout_ms);
+    const bool ok = step.run(runner, why);
+    EndGuardedStep();
+    if (!ok) {
+      failed = i;
       break;
     }
     ++passed;
   }
-  if (failed) Line("hostsim: %s: %s", StepText(scenario.file, *failed).c_str(), why.c_str());
+  if (failed < total) Line("hostsim: %s: %s", StepText(scenario.file, scenario.steps[failed]).c_str(), why.c_str());
+  runner.step = total;
+  BeginGuardedStep({StepLocation(scenario, total), AtStep(scenario, total), true, passed, total},
+                   runner.step_timeout_ms);
   runner.Finish();
-  const size_t calls = runner.log.Size();
-  const std::string tally = std::to_string(runner.expectations) +
-                            (runner.expectations == 1 ? " expectation met, " : " expectations met, ") +
-                            std::to_string(calls) + (calls == 1 ? " host call" : " host calls");
-  if (failed) {
-    Line("hostsim: FAILED at %s:%d (%s): %u of %u steps passed, %s", scenario.file.c_str(), failed->line,
-         failed->command.c_str(), static_cast<unsigned>(passed), static_cast<unsigned>(scenario.steps.size()),
-         tally.c_str());
-  } else {
-    Line("hostsim: passed: %u steps, %s", static_cast<unsigned>(passed), tally.c_str());
+  EndGuardedStep();
+  if (failed > total && (barrier_failed || UnexpectedBarrier(runner, barrier))) {
+    failed = barrier.step;
+    passed = std::min(passed, barrier.step);
+    const std::string accept = failed < total ? "an expect-barrier " + barrier.entry + " after the step accepts it"
+                                              : "the end has no step after it: end with unload, then expect-barrier " +
+                                                    barrier.entry;
+    Line("hostsim: %s: the plug-in's barrier stopped an exception in %s (%s): %s; %s",
+         StepLocation(scenario, failed).c_str(), barrier.entry.c_str(), barrier.reason.c_str(),
+         BarrierText(barrier).c_str(), accept.c_str());
   }
-  return failed ? 1 : 0;
+  if (failed <= total) {
+    Line("hostsim: FAILED %s: %u of %u steps passed, %s", AtStep(scenario, failed).c_str(),
+         static_cast<unsigned>(passed), static_cast<unsigned>(total), Tally(runner).c_str());
+    return 1;
+  }
+  Line("hostsim: passed: %u steps, %s", static_cast<unsigned>(passed), Tally(runner).c_str());
+  return 0;
 }
 
 }  // namespace hostsim

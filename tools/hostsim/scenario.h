@@ -25,6 +25,11 @@
 //                   expect-no-call <function>|* [field=value ...]
 //                   expect-calls <function>|* <n> [field=value ...]
 //                   expect-within <ms>
+// A broken plug-in: step-timeout <ms> (the limit of each step beyond its own
+//                   waits; step_guard.h), expect-barrier <entry>|*
+//                   [reason=<text>|reason~=<text>] (an exception the
+//                   shell's barrier stopped, which fails the scenario unless
+//                   expected)
 //
 // The whole scenario is checked before it runs: a step written wrong (an
 // unknown step, function, field or value) stops it with every such line
@@ -64,7 +69,8 @@ struct RunOptions {
 
 // Runs the scenario, printing what happens, then one summary line. Returns
 // the exit code: 0 every step passed, 1 one failed, 2 the plug-in named in
-// the options could not be loaded.
+// the options could not be loaded (a crash ends the process with its own,
+// step_guard.h).
 int RunScenario(const Scenario& scenario, const RunOptions& options);
 
 // The scenario run when none is given.

@@ -11,18 +11,29 @@
 
 namespace hostsim {
 
-std::string ErrorText(unsigned long code) {
+std::string ErrorText(unsigned long code, const std::string& subject) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND: return "no such file";
     case ERROR_PATH_NOT_FOUND: return "no such folder";
     case ERROR_ACCESS_DENIED: return "access denied";
     case ERROR_SHARING_VIOLATION: return "another program holds it open";
+    case ERROR_BAD_EXE_FORMAT: return "not a 32-bit Windows DLL";
     default: break;
   }
   char text[256] = {};
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
                  nullptr);
-  std::string reason = text;
+  // Inserts were not filled in (there is nothing to fill them from safely):
+  // the subject takes their place.
+  std::string reason;
+  for (const char* at = text; *at; ++at) {
+    if (at[0] == '%' && at[1] >= '1' && at[1] <= '9') {
+      reason += subject.empty() ? "?" : subject;
+      while (at[1] >= '0' && at[1] <= '9') ++at;
+    } else {
+      reason += *at;
+    }
+  }
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
   return reason.empty() ? "error " + std::to_string(code) : reason;
 }

@@ -9,8 +9,9 @@
 
 namespace hostsim {
 
-// The system's text for an error code ("no such file", ...).
-std::string ErrorText(unsigned long code);
+// The system's text for an error code ("no such file", ...). A system text
+// with inserts ("%1 ...") gets `subject` in them ("?" when none is given).
+std::string ErrorText(unsigned long code, const std::string& subject = "");
 
 // False with "cannot read the <what> <path>: <reason>" in `error`.
 bool ReadUserFile(const std::string& path, const char* what, std::string& bytes, std::string& error);

@@ -104,6 +104,18 @@ void Append(PacketWriter& writer, Item item, const Arg& arg) {
 // The connection one call runs on, from its start to its end (null: none).
 using SharedConnection = std::shared_ptr<const HostConnection>;
 
+// A call to a stand-in host: the packet, and the buffers its memref items
+// point at. Out of line, so the host's own call path stays as it was.
+[[gnu::noinline]] GbkText CallEndpoint(HostEndpoint& endpoint, const HostFunction& function,
+                                       const PacketWriter& writer, const Arg* args) {
+  const ByteBuffer* referenced[Items::kMax] = {};
+  int count = 0;
+  for (int i = 0; i < function.items.count; ++i) {
+    if (function.items.item[i] == Item::kMemRef) referenced[count++] = &args[i].bytes();
+  }
+  return endpoint.Call({function, writer.Data(), static_cast<size_t>(writer.Length()), referenced, count});
+}
+
 // Builds the packet of `function` from `args` (one per item), calls the host
 // function and returns its reply text.
 GbkText Exchange(const SharedConnection& host, const HostFunction& function, const Arg* args) {
@@ -111,6 +123,7 @@ GbkText Exchange(const SharedConnection& host, const HostFunction& function, con
   PacketWriter writer;
   writer.Reset();
   for (int i = 0; i < function.items.count; ++i) Append(writer, function.items.item[i], args[i]);
+  if (host->endpoint) [[unlikely]] return CallEndpoint(*host->endpoint, function, writer, args);
   const auto size = static_cast<size_t>(writer.Length());
   return function.form == Form::kByAddress ? InvokeHostByAddress(*host, function.name, writer.Data(), size)
                                            : InvokeHost(*host, function.name, writer.Data(), size);

@@ -26,7 +26,9 @@
 // a handshake may replace while calls run on other threads: each call takes
 // the connection current when it starts and keeps it to its end, so it looks
 // its function up in, and passes the signature of, one and the same
-// handshake. Without a connection every method gives its empty result.
+// handshake. Without a connection every method gives its empty result. A
+// connection to a stand-in host (host_connection.h: HostEndpoint, such as the
+// kit's test host) gets every call's packet in place of the host.
 #pragma once
 
 #include <atomic>

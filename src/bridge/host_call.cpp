@@ -2,7 +2,6 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/host_call_thunk.h"
-#include "table/hash_table.h"
 #include "win/stop_signal.h"
 
 namespace {
@@ -21,13 +20,6 @@ GbkText Call(uint32_t entry, const uint32_t* args, uint32_t count) {
 }
 
 }  // namespace
-
-uint32_t HostFunctionAddress(const HostConnection& host, const TableKey& name) {
-  bool found = false;
-  const TaggedValue value = host.functions.Get(name, found);
-  if (value.tag() != value_tag::kInt32) return 0;
-  return static_cast<uint32_t>(value.AsInt32());
-}
 
 GbkText InvokeHost(const HostConnection& host, const char* name, const uint8_t* packet, size_t size) {
   const uint32_t entry = HostFunctionAddress(host, name);

@@ -13,6 +13,7 @@
 // packet's first byte, its length). Both are called through CallHostEntry, so
 // host functions of either calling convention work. The caller keeps `host`
 // alive for the length of the call (the host reads the signature in place).
+// A connection to a stand-in host (HostEndpoint) is not called here.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,3 @@
 // The packet is `size` bytes at `packet`, read only during the call.
 GbkText InvokeHost(const HostConnection& host, const char* name, const uint8_t* packet, size_t size);
 GbkText InvokeHostByAddress(const HostConnection& host, const char* name, const uint8_t* packet, size_t size);
-
-// The entry address of a callable host function, or 0. The name is a text
-// (a C text or a GbkText).
-uint32_t HostFunctionAddress(const HostConnection& host, const TableKey& name);

@@ -1,0 +1,493 @@
+#include "test_host/test_host.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+#include <type_traits>
+
+#include "bridge/hex_text.h"
+#include "bridge/host_connection.h"
+#include "bridge/packet_reader.h"
+#include "bridge/packet_writer.h"
+#include "events/event_decoders.h"
+#include "events/event_layouts.h"
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message) { throw std::invalid_argument("TestHost: " + message); }
+
+// "发送消息_群聊 (SendGroupMessage)", readable in a UTF-8 message.
+std::string Shown(const HostFunction& f) { return GbkToUtf8(f.name) + " (" + f.method + ")"; }
+
+const HostFunction& Function(std::string_view function) {
+  const HostFunction* f = TestHost::FindFunction(function);
+  if (!f) Refuse("no host function or HostApi method is called " + GbkToUtf8(function));
+  return *f;
+}
+
+const char* ReplyKindName(Reply reply) {
+  switch (reply) {
+    case Reply::kNone: return "nothing (its reply is not read)";
+    case Reply::kOk: return "ok: use ReplyOk";
+    case Reply::kStatus: return "a status byte: use ReplyNumber";
+    case Reply::kInt32: return "a 32-bit number: use ReplyNumber";
+    case Reply::kInt64: return "a 64-bit number: use ReplyNumber";
+    case Reply::kText: return "a text: use ReplyText";
+    case Reply::kRawText: return "a text as it is: use ReplyText";
+    case Reply::kSent: return "sent: use ReplySent or ReplyNo";
+    case Reply::kUpload: return "an upload's text: use ReplyText or ReplyNo";
+    case Reply::kIdList: return "a list of numbers: use ReplyIds";
+    case Reply::kRecordList: return "a list of records: use ReplyRecords";
+    case Reply::kRecord: return "one record: use ReplyRecord or ReplyNo";
+  }
+  return "?";
+}
+
+const HostFunction& Expect(std::string_view function, std::initializer_list<Reply> kinds) {
+  const HostFunction& f = Function(function);
+  for (Reply k : kinds) {
+    if (f.reply == k) return f;
+  }
+  Refuse(Shown(f) + " replies " + ReplyKindName(f.reply));
+}
+
+GbkText Hex(const PacketWriter& w) { return BytesToHexText(w.Data(), static_cast<size_t>(w.Length())); }
+
+// ---- recorded calls ------------------------------------------------------------
+
+TestHost::Value ReadValue(PacketReader& r, Item item, const HostRequest& request, int& referenced) {
+  TestHost::Value v;
+  v.item = item;
+  auto whole = [&](int64_t count) { return r.Has(count); };
+  switch (item) {
+    case Item::kI64:
+      if (!whole(8)) return v;
+      v.number = r.ReadI64();
+      break;
+    case Item::kI32:
+      if (!whole(4)) return v;
+      v.number = r.ReadI32();
+      break;
+    case Item::kBool8:
+      if (!whole(1)) return v;
+      v.number = r.ReadU8();
+      break;
+    case Item::kText32:
+    case Item::kBytes32: {
+      if (!whole(4)) return v;
+      const int32_t count = r.ReadI32();
+      if (count < 0 || !whole(count)) return v;
+      v.bytes = r.ReadBytes(count);
+      if (item == Item::kText32) v.text.assign(v.bytes.begin(), v.bytes.end()), v.bytes.clear();
+      break;
+    }
+    case Item::kTextTail: {
+      const ByteBuffer rest = r.ReadRest();
+      r.Skip(static_cast<int64_t>(rest.size()));
+      v.text.assign(rest.begin(), rest.end());
+      break;
+    }
+    case Item::kMemRef: {
+      if (!whole(8)) return v;
+      r.ReadU32();  // the caller's address: the buffer itself comes with the request
+      const int32_t count = r.ReadI32();
+      const ByteBuffer* bytes = referenced < request.referenced_count ? request.referenced[referenced++] : nullptr;
+      if (bytes && static_cast<int64_t>(bytes->size()) == count) v.bytes = *bytes;
+      break;
+    }
+    case Item::kI64List: {
+      if (!whole(4)) return v;
+      const int32_t count = r.BoundedCount(r.ReadI32(), 8);
+      for (int32_t i = 0; i < count; ++i) {
+        if (!whole(8)) return v;
+        v.ids.push_back(r.ReadI64());
+      }
+      break;
+    }
+    case Item::kCollection: {
+      if (!whole(4)) return v;
+      const int32_t count = r.BoundedCount(r.ReadI32(), 12);
+      for (int32_t i = 0; i < count; ++i) {
+        if (!whole(12)) return v;
+        const int64_t id = r.ReadI64();
+        v.payments.emplace_back(id, r.ReadI32());
+      }
+      break;
+    }
+  }
+  v.present = true;
+  return v;
+}
+
+TestHost::Call Decode(const HostRequest& request) {
+  TestHost::Call call;
+  call.function = &request.function;
+  call.name = request.function.name;
+  call.packet.assign(request.packet, request.packet + request.size);
+  PacketReader reader;
+  reader.AttachBytes(call.packet);
+  int referenced = 0;
+  bool whole = true;
+  for (int i = 0; i < request.function.items.count; ++i) {
+    TestHost::Argument a;
+    a.name = request.function.items.name[i];
+    a.value.item = request.function.items.item[i];
+    if (whole) a.value = ReadValue(reader, request.function.items.item[i], request, referenced);
+    whole = whole && a.value.present;
+    call.arguments.push_back(std::move(a));
+  }
+  return call;
+}
+
+std::string Render(const TestHost::Value& v) {
+  if (!v.present) return "?";
+  auto quoted = [](const GbkText& t) { return "\"" + GbkToUtf8(t) + "\""; };
+  switch (v.item) {
+    case Item::kI64:
+    case Item::kI32: return std::to_string(v.number);
+    case Item::kBool8: return v.number == 1 ? "true" : v.number == 0 ? "false" : std::to_string(v.number);
+    case Item::kText32:
+    case Item::kTextTail: return quoted(v.text);
+    case Item::kBytes32:
+    case Item::kMemRef: return "<" + BytesToHexText(v.bytes) + ">";
+    case Item::kI64List: {
+      std::string out = "[";
+      for (size_t i = 0; i < v.ids.size(); ++i) out += (i ? "," : "") + std::to_string(v.ids[i]);
+      return out + "]";
+    }
+    case Item::kCollection: {
+      std::string out = "[";
+      for (size_t i = 0; i < v.payments.size(); ++i) {
+        out += (i ? "," : "") + std::to_string(v.payments[i].first) + ":" + std::to_string(v.payments[i].second);
+      }
+      return out + "]";
+    }
+  }
+  return "?";
+}
+
+// ---- record replies --------------------------------------------------------------
+
+void WriteField(PacketWriter& w, int64_t v) { w.WriteI64(v); }
+void WriteField(PacketWriter& w, int32_t v) { w.WriteI32(v); }
+void WriteField(PacketWriter& w, const GbkText& v) { w.WriteText32(v); }
+
+// The entries in layout R's fields, in reply order; false when R's entries
+// are of another type.
+template <Record R, typename Entry>
+bool WriteAs(PacketWriter& w, const std::vector<Entry>& entries) {
+  if constexpr (!std::is_same_v<typename RecordFields<R>::Entry, Entry>) {
+    return false;
+  } else {
+    for (const Entry& e : entries) {
+      std::apply([&](const auto&... field) { (WriteField(w, e.*(field.member)), ...); }, RecordFields<R>::fields);
+    }
+    return true;
+  }
+}
+
+template <typename Entry>
+bool WriteEntries(PacketWriter& w, Record layout, const std::vector<Entry>& entries) {
+  switch (layout) {
+    case Record::kFriend: return WriteAs<Record::kFriend>(w, entries);
+    case Record::kGroup: return WriteAs<Record::kGroup>(w, entries);
+    case Record::kMemberList: return WriteAs<Record::kMemberList>(w, entries);
+    case Record::kMemberInfo: return WriteAs<Record::kMemberInfo>(w, entries);
+    case Record::kFriendRequest: return WriteAs<Record::kFriendRequest>(w, entries);
+    case Record::kFeed: return WriteAs<Record::kFeed>(w, entries);
+    case Record::kNoRecord: break;
+  }
+  return false;
+}
+
+template <typename Entry>
+GbkText RecordsReply(std::string_view function, const std::vector<Entry>& entries, Reply kind) {
+  const HostFunction& f = Expect(function, {kind});
+  PacketWriter w;
+  w.Reset();
+  if (kind == Reply::kRecord) {
+    w.WriteU8(1);
+  } else {
+    w.WriteI32(static_cast<int32_t>(entries.size()));
+  }
+  if (!WriteEntries(w, f.record, entries)) Refuse(Shown(f) + " replies records of another type than these");
+  return Hex(w);
+}
+
+// ---- pushes ------------------------------------------------------------------
+
+// The hex text of a push of `Record` from named fields, by the record's
+// packet table.
+template <typename Record>
+GbkText PushText(TestHost::Fields fields) {
+  constexpr const auto& layout = kEventFieldList<Record>;
+  auto field_list = [&] {
+    std::string out;
+    for (const EventFieldInfo& f : layout) out += std::string(out.empty() ? "" : " ") + f.name;
+    return out;
+  };
+  std::vector<const TestHost::Field*> given(layout.size(), nullptr);
+  for (const TestHost::Field& field : fields) {
+    size_t at = 0;
+    while (at < layout.size() && field.name != layout[at].name) ++at;
+    if (at == layout.size()) Refuse("the record has no field " + std::string(field.name) + "; its fields: " + field_list());
+    if (given[at]) Refuse(std::string(field.name) + " is given twice");
+    const bool text = layout[at].wire == EventWire::kText32;
+    if (text != field.is_text) Refuse(std::string(field.name) + " is a " + (text ? "text" : "number"));
+    given[at] = &field;
+  }
+  PacketWriter w;
+  w.Reset();
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const TestHost::Field* f = given[i];
+    const int64_t n = f ? f->number : 0;
+    switch (layout[i].wire) {
+      case EventWire::kI16: w.WriteU16(static_cast<uint16_t>(n)); break;
+      case EventWire::kI32: w.WriteI32(static_cast<int32_t>(n)); break;
+      case EventWire::kI64: w.WriteI64(n); break;
+      case EventWire::kText32: w.WriteText32(f ? f->text : GbkText()); break;
+    }
+  }
+  return Hex(w);
+}
+
+// The push decoded as the shell decodes it, and handed to its handler.
+template <typename Record>
+Record Deliver(HostApi& api, PluginHandlers& handlers, TestHost::Fields fields, Record (*decode)(const GbkText&),
+               void (PluginHandlers::*handler)(HostApi&, const Record&)) {
+  const Record record = decode(PushText<Record>(fields));
+  (handlers.*handler)(api, record);
+  return record;
+}
+
+// ---- the worker ---------------------------------------------------------------
+
+class DrivenWorker : public WorkerContext {
+ public:
+  DrivenWorker(HostApi& api, const std::function<bool(int, std::chrono::milliseconds)>& on_wait)
+      : api_(api), on_wait_(on_wait) {}
+
+  HostApi& Host() override { return api_; }
+  bool StopRequested() override { return stopped_; }
+  bool Wait(std::chrono::milliseconds length) override {
+    waits.push_back(length);
+    if (!stopped_) stopped_ = !on_wait_(static_cast<int>(waits.size()) - 1, length);
+    return !stopped_;
+  }
+
+  std::vector<std::chrono::milliseconds> waits;
+
+ private:
+  HostApi& api_;
+  const std::function<bool(int, std::chrono::milliseconds)>& on_wait_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+// ---- the stand-in host ---------------------------------------------------------
+
+class TestHost::Endpoint : public HostEndpoint {
+ public:
+  GbkText Call(const HostRequest& request) override {
+    TestHost::Call call = Decode(request);
+    std::lock_guard lock(mutex_);
+    const auto reply = replies_.find(&request.function);
+    if (reply != replies_.end()) call.reply = reply->second;
+    calls_.push_back(call);
+    return call.reply;
+  }
+
+  void SetReply(const HostFunction& f, GbkText reply) {
+    std::lock_guard lock(mutex_);
+    replies_[&f] = std::move(reply);
+  }
+  void ForgetReply(const HostFunction& f) {
+    std::lock_guard lock(mutex_);
+    replies_.erase(&f);
+  }
+  void ForgetReplies() {
+    std::lock_guard lock(mutex_);
+    replies_.clear();
+  }
+  std::vector<TestHost::Call> Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  void ForgetCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<const HostFunction*, GbkText> replies_;
+  std::vector<TestHost::Call> calls_;
+};
+
+const TestHost::Value& TestHost::Call::operator[](std::string_view argument) const {
+  std::string names;
+  for (const Argument& a : arguments) {
+    if (a.name == argument) return a.value;
+    names += " " + a.name;
+  }
+  Refuse(std::string(function ? Shown(*function) : name) + " has no argument " + std::string(argument) +
+         "; its arguments:" + (names.empty() ? " none" : names));
+}
+
+std::string TestHost::Call::ToString() const {
+  std::string out = GbkToUtf8(name);
+  for (const Argument& a : arguments) out += " " + a.name + "=" + Render(a.value);
+  return out;
+}
+
+TestHost::TestHost() : endpoint_(std::make_shared<Endpoint>()) {
+  api_.Connect(MakeHostConnection(endpoint_));
+}
+
+TestHost::~TestHost() { api_.Connect(nullptr); }
+
+const HostFunction* TestHost::FindFunction(std::string_view function) {
+  const HostFunction* f = FindHostFunction(function);
+  return f ? f : FindHostMethod(function);
+}
+
+void TestHost::ReplyOk(std::string_view function, bool ok) {
+  endpoint_->SetReply(Expect(function, {Reply::kOk}), ok ? "01" : "00");
+}
+
+void TestHost::ReplyNumber(std::string_view function, int64_t number) {
+  const HostFunction& f = Expect(function, {Reply::kStatus, Reply::kInt32, Reply::kInt64});
+  PacketWriter w;
+  w.Reset();
+  if (f.reply == Reply::kStatus) {
+    if (number < 0 || number > 255) Refuse(Shown(f) + " replies a status byte, 0 to 255");
+    w.WriteU8(static_cast<uint32_t>(number));
+  } else if (f.reply == Reply::kInt32) {
+    if (number < INT32_MIN || number > INT32_MAX) Refuse(Shown(f) + " replies a 32-bit number");
+    w.WriteI32(static_cast<int32_t>(number));
+  } else {
+    w.WriteI64(number);
+  }
+  endpoint_->SetReply(f, Hex(w));
+}
+
+void TestHost::ReplyText(std::string_view function, const GbkText& text) {
+  const HostFunction& f = Expect(function, {Reply::kText, Reply::kRawText, Reply::kUpload});
+  if (f.reply == Reply::kRawText) return endpoint_->SetReply(f, text);
+  PacketWriter w;
+  w.Reset();
+  if (f.reply == Reply::kUpload) w.WriteU8(1);
+  w.WriteTextTail(text);
+  endpoint_->SetReply(f, Hex(w));
+}
+
+void TestHost::ReplySent(std::string_view function, int32_t number1, int32_t number2) {
+  const HostFunction& f = Expect(function, {Reply::kSent});
+  PacketWriter w;
+  w.Reset();
+  w.WriteU8(1);
+  w.WriteI32(number1);
+  w.WriteI32(number2);
+  endpoint_->SetReply(f, Hex(w));
+}
+
+void TestHost::ReplyIds(std::string_view function, const std::vector<int64_t>& ids) {
+  const HostFunction& f = Expect(function, {Reply::kIdList});
+  PacketWriter w;
+  w.Reset();
+  w.WriteI64List(ids);
+  endpoint_->SetReply(f, Hex(w));
+}
+
+void TestHost::ReplyRecords(std::string_view function, const std::vector<FriendEntry>& entries) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, entries, Reply::kRecordList));
+}
+void TestHost::ReplyRecords(std::string_view function, const std::vector<GroupEntry>& entries) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, entries, Reply::kRecordList));
+}
+void TestHost::ReplyRecords(std::string_view function, const std::vector<MemberEntry>& entries) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, entries, Reply::kRecordList));
+}
+void TestHost::ReplyRecords(std::string_view function, const std::vector<FriendRequestEntry>& entries) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, entries, Reply::kRecordList));
+}
+void TestHost::ReplyRecords(std::string_view function, const std::vector<FeedEntry>& entries) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, entries, Reply::kRecordList));
+}
+void TestHost::ReplyRecord(std::string_view function, const GroupEntry& entry) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, std::vector<GroupEntry>{entry}, Reply::kRecord));
+}
+void TestHost::ReplyRecord(std::string_view function, const MemberEntry& entry) {
+  endpoint_->SetReply(Function(function), RecordsReply(function, std::vector<MemberEntry>{entry}, Reply::kRecord));
+}
+
+void TestHost::ReplyNo(std::string_view function) {
+  endpoint_->SetReply(Expect(function, {Reply::kSent, Reply::kUpload, Reply::kRecord}), "00");
+}
+
+void TestHost::ReplyRaw(std::string_view function, const GbkText& reply_text) {
+  endpoint_->SetReply(Function(function), reply_text);
+}
+
+void TestHost::ForgetReply(std::string_view function) { endpoint_->ForgetReply(Function(function)); }
+void TestHost::ForgetReplies() { endpoint_->ForgetReplies(); }
+
+std::vector<TestHost::Call> TestHost::Calls() const { return endpoint_->Calls(); }
+
+std::vector<TestHost::Call> TestHost::CallsTo(std::string_view function) const {
+  const HostFunction& f = Function(function);
+  std::vector<Call> out;
+  for (Call& c : endpoint_->Calls()) {
+    if (c.function == &f) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<GbkText> TestHost::Logs() const {
+  std::vector<GbkText> out;
+  for (const Call& c : CallsTo("OutputLog")) out.push_back(c.Text("text"));
+  return out;
+}
+
+void TestHost::ForgetCalls() { endpoint_->ForgetCalls(); }
+
+FriendMessageEvent TestHost::PushFriendMessage(PluginHandlers& handlers, Fields fields) {
+  return Deliver(api_, handlers, fields, &DecodeFriendMessage, &PluginHandlers::OnFriendMessage);
+}
+GroupMessageEvent TestHost::PushGroupMessage(PluginHandlers& handlers, Fields fields) {
+  return Deliver(api_, handlers, fields, &DecodeGroupMessage, &PluginHandlers::OnGroupMessage);
+}
+TempMessageEvent TestHost::PushTempMessage(PluginHandlers& handlers, Fields fields) {
+  return Deliver(api_, handlers, fields, &DecodeTempMessage, &PluginHandlers::OnTempMessage);
+}
+GroupEvent TestHost::PushGroupEvent(PluginHandlers& handlers, Fields fields) {
+  return Deliver(api_, handlers, fields, &DecodeGroupEvent, &PluginHandlers::OnGroupEvent);
+}
+FriendEvent TestHost::PushFriendEvent(PluginHandlers& handlers, Fields fields) {
+  return Deliver(api_, handlers, fields, &DecodeFriendEvent, &PluginHandlers::OnFriendEvent);
+}
+SelfEvent TestHost::PushSelfEvent(PluginHandlers& handlers, Fields fields) {
+  return Deliver(api_, handlers, fields, &DecodeSelfEvent, &PluginHandlers::OnSelfEvent);
+}
+
+bool TestHost::PushChannelMessage(PluginHandlers& handlers, const ByteBuffer& packet) {
+  if (!handlers.WantsChannelMessages()) return false;
+  handlers.OnChannelMessage(api_, packet);
+  return true;
+}
+
+std::vector<std::chrono::milliseconds> TestHost::RunWorker(
+    PluginHandlers& handlers, const std::function<bool(int, std::chrono::milliseconds)>& on_wait) {
+  if (!handlers.HasWorker()) {
+    throw std::logic_error("TestHost: HasWorker() is false, so the shell never starts this worker");
+  }
+  DrivenWorker worker(api_, on_wait);
+  handlers.RunWorker(worker);
+  return worker.waits;
+}
+
+std::vector<std::chrono::milliseconds> TestHost::RunWorker(PluginHandlers& handlers, int waits) {
+  return RunWorker(handlers, [waits](int index, std::chrono::milliseconds) { return index < waits; });
+}

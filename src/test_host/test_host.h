@@ -1,0 +1,165 @@
+// TestHost: a host for testing a plug-in's handlers in an ordinary test
+// program, with no host, no DLL and no Wine (it builds natively, and in the
+// Windows build alike).
+//
+// Its HostApi (Api()) reaches the test host instead of the host's functions:
+// every call is recorded, decoded by its catalogue line into named arguments
+// (发送消息_群聊 account=10001 group=123 text="pong"), and answered with the
+// reply the test gave for that function (none given: the empty reply, which
+// every method reads as its empty result). The pushes are built from named
+// fields by the packet tables the host simulator builds them by, decoded by
+// the plug-in's own decoders and handed straight to the handlers; the worker runs on the test's
+// thread, and each of its waits is answered by the test at once.
+//
+// Functions are named by their host name (GBK, "发送消息_群聊") or by their
+// HostApi method name ("SendGroupMessage"). A name, field or reply that does
+// not fit throws std::invalid_argument with what would have fitted; a handler's
+// exception reaches the test as it is (the shell's barrier is not in between).
+//
+// Calls may come from any thread; every member is safe to use while they do.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/durations.h"
+#include "bridge/host_api.h"
+#include "bridge/host_api_records.h"
+#include "bridge/host_catalogue.h"
+#include "events/event_records.h"
+#include "shell/plugin_handlers.h"
+
+class TestHost {
+ public:
+  // One argument of a recorded call, typed by its packet item.
+  struct Value {
+    Item item = Item::kI64;
+    bool present = false;  // false: the packet ended before this item
+    int64_t number = 0;    // i64, i32, bool8 (0 or 1)
+    GbkText text;          // text32, textTail
+    ByteBuffer bytes;      // bytes32; memref: the bytes it pointed at
+    std::vector<int64_t> ids;                          // i64list
+    std::vector<std::pair<int64_t, int32_t>> payments; // collection: account, hundredths
+  };
+
+  struct Argument {
+    std::string name;
+    Value value;
+  };
+
+  struct Call {
+    const HostFunction* function = nullptr;  // its catalogue line
+    std::string name;                         // the host function's name (GBK)
+    std::vector<Argument> arguments;          // in packet order
+    ByteBuffer packet;
+    GbkText reply;  // what the test host answered, as the host would (hex)
+
+    // The argument of that name; std::invalid_argument (naming the function's
+    // arguments) when it has none.
+    const Value& operator[](std::string_view argument) const;
+    int64_t Number(std::string_view argument) const { return (*this)[argument].number; }
+    const GbkText& Text(std::string_view argument) const { return (*this)[argument].text; }
+    // "发送消息_群聊 account=10001 group=123 text=\"pong\"", for messages.
+    std::string ToString() const;
+  };
+
+  // A field of a push: a number or a text (GBK).
+  struct Field {
+    template <std::integral T>
+    Field(std::string_view n, T v) : name(n), number(static_cast<int64_t>(v)) {}
+    Field(std::string_view n, const char* t) : name(n), text(t), is_text(true) {}
+    Field(std::string_view n, GbkText t) : name(n), text(std::move(t)), is_text(true) {}
+    std::string_view name;
+    int64_t number = 0;
+    GbkText text;
+    bool is_text = false;
+  };
+  using Fields = std::initializer_list<Field>;
+
+  TestHost();
+  ~TestHost();
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  // The client a handler is given: its calls come here.
+  HostApi& Api() { return api_; }
+
+  // ---- replies: from now on, every call of `function` is answered so ----
+  void ReplyOk(std::string_view function, bool ok);                  // ok
+  void ReplyNumber(std::string_view function, int64_t number);       // status, int32, int64
+  // text, rawText, and an upload's text (the host's yes with it).
+  void ReplyText(std::string_view function, const GbkText& text);
+  void ReplySent(std::string_view function, int32_t number1, int32_t number2);  // sent
+  void ReplyIds(std::string_view function, const std::vector<int64_t>& ids);    // idList
+  // recordList of the function's entry type, and record (one entry).
+  void ReplyRecords(std::string_view function, const std::vector<FriendEntry>& entries);
+  void ReplyRecords(std::string_view function, const std::vector<GroupEntry>& entries);
+  void ReplyRecords(std::string_view function, const std::vector<MemberEntry>& entries);
+  void ReplyRecords(std::string_view function, const std::vector<FriendRequestEntry>& entries);
+  void ReplyRecords(std::string_view function, const std::vector<FeedEntry>& entries);
+  void ReplyRecord(std::string_view function, const GroupEntry& entry);
+  void ReplyRecord(std::string_view function, const MemberEntry& entry);
+  // The host's no for the kinds that have one (sent, upload, record): the byte 00.
+  void ReplyNo(std::string_view function);
+  // The text as the host function returns it (hex for every kind but rawText).
+  void ReplyRaw(std::string_view function, const GbkText& reply_text);
+  // Back to the empty reply, for one function or for all.
+  void ForgetReply(std::string_view function);
+  void ForgetReplies();
+
+  // ---- recorded calls, in the order they were made ----
+  std::vector<Call> Calls() const;
+  std::vector<Call> CallsTo(std::string_view function) const;
+  // The texts of every "输出日志" call.
+  std::vector<GbkText> Logs() const;
+  void ForgetCalls();
+
+  // ---- pushes: the packet built from the fields, named as the record's
+  // members are (long1, text1, inner.kind, ...; events/event_layouts.h has
+  // each packet's fields in wire order; fields left out are 0 and empty),
+  // decoded as the shell decodes it and handed to the handler; the record
+  // is returned ----
+  FriendMessageEvent PushFriendMessage(PluginHandlers& handlers, Fields fields = {});
+  GroupMessageEvent PushGroupMessage(PluginHandlers& handlers, Fields fields = {});
+  TempMessageEvent PushTempMessage(PluginHandlers& handlers, Fields fields = {});
+  GroupEvent PushGroupEvent(PluginHandlers& handlers, Fields fields = {});
+  FriendEvent PushFriendEvent(PluginHandlers& handlers, Fields fields = {});
+  SelfEvent PushSelfEvent(PluginHandlers& handlers, Fields fields = {});
+  // The packet's bytes, handed over only when the handlers want channel
+  // messages (as the shell does); true when they were.
+  bool PushChannelMessage(PluginHandlers& handlers, const ByteBuffer& packet);
+
+  // ---- the lifecycle handlers, on this thread ----
+  void Enable(PluginHandlers& handlers) { handlers.OnEnable(api_); }
+  void Disable(PluginHandlers& handlers) { handlers.OnDisable(api_); }
+  void Menu(PluginHandlers& handlers) { handlers.OnMenu(api_); }
+
+  // ---- the worker, on this thread ----
+  // Runs handlers.RunWorker as the shell's worker thread would, and returns
+  // the length of every wait it made. Each wait is answered at once by
+  // `on_wait(index, length)` (index 0, 1, ...): true lets the worker go on as
+  // if the time were up, false is the stop request, after which every wait
+  // returns false and StopRequested() is true. std::logic_error when
+  // HasWorker() is false: the shell would never start this worker.
+  std::vector<std::chrono::milliseconds> RunWorker(
+      PluginHandlers& handlers, const std::function<bool(int index, std::chrono::milliseconds length)>& on_wait);
+  // The first `waits` waits pass; the next one is the stop request.
+  std::vector<std::chrono::milliseconds> RunWorker(PluginHandlers& handlers, int waits);
+
+  // The catalogue line of a host name or HostApi method name; null when
+  // there is none.
+  static const HostFunction* FindFunction(std::string_view function);
+
+ private:
+  class Endpoint;
+  std::shared_ptr<Endpoint> endpoint_;
+  HostApi api_;
+};

@@ -9,7 +9,9 @@
 //     decoded; the record lives until the handler returns.
 //   - OnEnable / OnDisable: on the host thread that enabled or disabled the
 //     plug-in. OnEnable runs before the worker starts, OnDisable after it has
-//     left.
+//     left; but a disable the host makes from inside a host call of the
+//     worker's own only asks the worker to stop, so there OnDisable runs at
+//     once, on the worker's thread, before RunWorker has returned.
 //   - RunWorker: on the plug-in's own thread, started at enable when
 //     HasWorker() says so. It should return soon after a wait answers that it
 //     may not go on (or StopRequested() turns true): the shell waits a bounded

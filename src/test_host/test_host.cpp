@@ -12,6 +12,7 @@
 #include "bridge/packet_writer.h"
 #include "events/event_decoders.h"
 #include "events/event_layouts.h"
+#include "events/event_pushes.h"
 
 namespace {
 
@@ -217,21 +218,29 @@ GbkText RecordsReply(std::string_view function, const std::vector<Entry>& entrie
 
 // ---- pushes ------------------------------------------------------------------
 
+// The push whose packet decodes into `Record`: its function names it in
+// messages ("PushGroupMessage", as the test host's member is called).
+template <typename Record>
+const char* PushName() {
+  for (const EventPush& push : kEventPushes) {
+    if (push.fields.data() == kEventFieldList<Record>.data()) return push.function;
+  }
+  return "";
+}
+
 // The hex text of a push of `Record` from named fields, by the record's
-// packet table.
+// packet table; a field is named by its member or its alias, as a scenario's
+// push step names it.
 template <typename Record>
 GbkText PushText(TestHost::Fields fields) {
   constexpr const auto& layout = kEventFieldList<Record>;
-  auto field_list = [&] {
-    std::string out;
-    for (const EventFieldInfo& f : layout) out += std::string(out.empty() ? "" : " ") + f.name;
-    return out;
-  };
   std::vector<const TestHost::Field*> given(layout.size(), nullptr);
   for (const TestHost::Field& field : fields) {
-    size_t at = 0;
-    while (at < layout.size() && field.name != layout[at].name) ++at;
-    if (at == layout.size()) Refuse("the record has no field " + std::string(field.name) + "; its fields: " + field_list());
+    const int at = FindEventField(layout, field.name);
+    if (at < 0) {
+      Refuse("no field " + std::string(field.name) + "; the fields of " + PushName<Record>() + ": " +
+             EventFieldNames(layout));
+    }
     if (given[at]) Refuse(std::string(field.name) + " is given twice");
     const bool text = layout[at].wire == EventWire::kText32;
     if (text != field.is_text) Refuse(std::string(field.name) + " is a " + (text ? "text" : "number"));

@@ -122,11 +122,13 @@ class TestHost {
   std::vector<GbkText> Logs() const;
   void ForgetCalls();
 
-  // ---- pushes: the packet built from the fields, named as the record's
-  // members are (long1, text1, inner.kind, ...; events/event_layouts.h has
-  // each packet's fields in wire order; fields left out are 0 and empty),
-  // decoded as the shell decodes it and handed to the handler; the record
-  // is returned ----
+  // ---- pushes: the packet built from the fields, decoded as the shell
+  // decodes it and handed to the handler; the record is returned. A field is
+  // named as the record's member (long1, text1, inner.kind, ...) or, where
+  // its meaning is known, by what it means (account, group, from, type,
+  // text, kind), as a scenario's push step names it: {{"account", 10001},
+  // {"text", "ping"}}. events/event_layouts.h has each packet's fields in
+  // wire order with both names; fields left out are 0 and empty ----
   FriendMessageEvent PushFriendMessage(PluginHandlers& handlers, Fields fields = {});
   GroupMessageEvent PushGroupMessage(PluginHandlers& handlers, Fields fields = {});
   TempMessageEvent PushTempMessage(PluginHandlers& handlers, Fields fields = {});

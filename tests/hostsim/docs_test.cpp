@@ -23,10 +23,10 @@ TEST(HostsimDocs, ListEveryPushKindAsTheSimulatorHasIt) {
   for (const hostsim::PushKind& kind : hostsim::kPushKinds) {
     std::string row = "| `" + std::string(kind.step) + (kind.record ? "" : " <hex>") + "` | `" +
                       test::Utf8(std::string(kPushEntryPrefix) + kind.entry) + "` | ";
-    for (int i = 0; i < kind.count; ++i) {
-      const hostsim::PushField& f = kind.fields[i];
+    for (size_t i = 0; i < kind.fields.size(); ++i) {
+      const EventFieldInfo& f = kind.fields[i];
       row += std::string(i ? ", " : "") + f.name + (f.alias ? std::string(" (") + f.alias + ")" : "") +
-             (f.widened ? " (an i32, read as 64 bits)" : "");
+             (f.Widened() ? " (an i32, read as 64 bits)" : "");
     }
     if (kind.record) row += " |\n";
     EXPECT_NE(Doc().find(row), std::string_view::npos) << "docs/hostsim.md lacks the row\n" << row;

@@ -31,22 +31,23 @@ ByteBuffer Encode(const PushKind& kind, const std::string& fields) {
 
 // A value for field i of its wire kind, unlike that of any other field; the
 // small integers are negative, to see them sign-extended.
-std::string Marker(const hostsim::PushField& field, int i) {
+std::string Marker(const EventFieldInfo& field, int i) {
   switch (field.wire) {
-    case hostsim::ValueKind::kI16: return std::to_string(-2 - i);
-    case hostsim::ValueKind::kI32: return std::to_string(-100 - i);
-    case hostsim::ValueKind::kI64: return std::to_string(1000000000000LL + i);
-    default: return "t" + std::to_string(i) + "中";
+    case EventWire::kI16: return std::to_string(-2 - i);
+    case EventWire::kI32: return std::to_string(-100 - i);
+    case EventWire::kI64: return std::to_string(1000000000000LL + i);
+    case EventWire::kText32: break;
   }
+  return "t" + std::to_string(i) + "中";
 }
 
 template <typename Record>
 void CheckEachField(const char* step, Record (*decode)(const GbkText&)) {
   const PushKind& kind = Kind(step);
   const std::string zero = Describe(Record{});
-  for (int i = 0; i < kind.count; ++i) {
-    const hostsim::PushField& f = kind.fields[i];
-    const bool text = f.wire == hostsim::ValueKind::kText32;
+  for (int i = 0; i < static_cast<int>(kind.fields.size()); ++i) {
+    const EventFieldInfo& f = kind.fields[i];
+    const bool text = f.wire == EventWire::kText32;
     const std::string value = Marker(f, i);
     std::string expected = zero;
     const std::string before = std::string(" ") + f.name + (text ? "=\"\"" : "=0");

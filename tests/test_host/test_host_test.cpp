@@ -222,6 +222,57 @@ TEST(TestHostPushes, RefuseFieldsTheRecordLacks) {
   EXPECT_EQ(probe.group_messages, 0);
 }
 
+TEST(TestHostPushes, NameFieldsByWhatTheyMeanAsAScenarioDoes) {
+  TestHost host;
+  Probe probe;
+  const GroupMessageEvent m =
+      host.PushGroupMessage(probe, {{"account", 10001}, {"group", 123}, {"from", 456}, {"text", "ping"}, {"int5", 9}});
+  EXPECT_EQ(std::make_tuple(m.long1, m.long2, m.long3, m.text1, m.int5),
+            std::make_tuple(10001, 123, 456, GbkText("ping"), 9));
+  const FriendMessageEvent f = host.PushFriendMessage(probe, {{"account", 1}, {"from", 2}, {"text", "a"}});
+  EXPECT_EQ(std::make_tuple(f.long1, f.long2, f.long3, f.text1), std::make_tuple(1, 2, 0, GbkText("a")));
+  const TempMessageEvent t =
+      host.PushTempMessage(probe, {{"account", 1}, {"kind", 2}, {"group", 3}, {"from", 4}, {"text", "b"}});
+  EXPECT_EQ(std::make_tuple(t.long1, t.inner.kind, t.long2, t.long3, t.text1),
+            std::make_tuple(1, 2, 3, 4, GbkText("b")));
+  // A group event's sender is long3, fourth on the wire; a friend event's is long2.
+  const GroupEvent g = host.PushGroupEvent(probe, {{"account", 1}, {"type", 3001}, {"group", 7}, {"from", 5}, {"text", "c"}});
+  EXPECT_EQ(std::make_tuple(g.long1, g.eventType, g.long2, g.long3, g.text1),
+            std::make_tuple(1, 3001, 7, 5, GbkText("c")));
+  const FriendEvent e = host.PushFriendEvent(probe, {{"account", 1}, {"type", 2005}, {"from", 5}, {"text", "d"}});
+  EXPECT_EQ(std::make_tuple(e.long1, e.eventType, e.long2, e.long3, e.text1),
+            std::make_tuple(1, 2005, 5, 0, GbkText("d")));
+  const SelfEvent self = host.PushSelfEvent(probe, {{"account", 1}, {"type", 2}, {"text", "上线"}});
+  EXPECT_EQ(std::make_tuple(self.long1, self.eventType, self.text1), std::make_tuple(1, 2, GbkText("上线")));
+}
+
+TEST(TestHostPushes, RefuseBothNamesOfOneFieldAndListTheFieldsForAnUnknownOne) {
+  TestHost host;
+  Probe probe;
+  const struct {
+    std::function<void()> push;
+    const char* message;
+  } cases[] = {
+      {[&] { host.PushGroupMessage(probe, {{"account", 1}, {"long1", 2}}); }, "TestHost: long1 is given twice"},
+      {[&] { host.PushGroupMessage(probe, {{"text1", "a"}, {"text", "b"}}); }, "TestHost: text is given twice"},
+      {[&] { host.PushGroupMessage(probe, {{"account", "x"}}); }, "TestHost: account is a number"},
+      {[&] { host.PushGroupMessage(probe, {{"account", 10001}, {"grop", 123}}); },
+       "TestHost: no field grop; the fields of PushGroupMessage: long1 (account) short1 int1 int2 int3 long2 "
+       "(group) long3 (from) text1 (text) long4 text2 int4 text3 int5 text4"},
+      {[&] { host.PushSelfEvent(probe, {{"group", 1}}); },
+       "TestHost: no field group; the fields of PushSelfEvent: long1 (account) eventType (type) text1 (text)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.push();
+      ADD_FAILURE() << "not refused: " << c.message;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(probe.group_messages, 0);
+}
+
 TEST(TestHostPushes, ChannelMessagesReachOnlyHandlersThatWantThem) {
   TestHost host;
   Probe probe;

@@ -1,8 +1,8 @@
 // The host's seven event pushes as the simulator sends them: for each kind
 // its scenario step, its entry point and the fields of its packet in wire
 // order, all from the plug-in's own table (events/event_pushes.h, under the
-// names of the event records), and the simulator's names for the fields whose
-// meaning it assigns (account, group, from, type, text, kind). A push step
+// names of the event records and, for the fields whose meaning is known, the
+// table's second names: account, group, from, type, text, kind). A push step
 // gives fields by either name; fields left out are 0 and the empty text:
 //   push-group-message account=10001 group=123 from=456 text=ping
 //
@@ -10,8 +10,7 @@
 // hex.
 #pragma once
 
-#include <initializer_list>
-#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,27 +22,14 @@
 
 namespace hostsim {
 
-struct PushField {
-  const char* name;   // the record's field
-  ValueKind wire;     // kI16, kI32, kI64 or kText32
-  const char* alias;  // the simulator's name for it, or null
-  bool widened;       // an i32 the record holds in 64 bits
-};
-
 struct PushKind {
   const char* step;    // "push-group-message"
   const char* entry;   // "群聊消息": the export's name without its prefix
   const char* record;  // "GroupMessageEvent", or null: no layout
-  int count;
-  PushField fields[14];  // wire order
+  std::span<const EventFieldInfo> fields;  // wire order
 };
 
 namespace push {
-
-struct Alias {
-  const char* field;
-  const char* alias;
-};
 
 constexpr ValueKind WireKind(EventWire wire) {
   switch (wire) {
@@ -55,51 +41,30 @@ constexpr ValueKind WireKind(EventWire wire) {
   return ValueKind::kText32;
 }
 
-// The kind whose push decodes into `record` (null: the channel message), with
-// the simulator's names; an alias of a field the record lacks does not compile.
-constexpr PushKind Kind(const char* step, const char* record, std::initializer_list<Alias> aliases) {
+// The kind whose push decodes into `record` (null: the channel message).
+constexpr PushKind Kind(const char* step, const char* record) {
   const EventPush* push = nullptr;
   for (const EventPush& p : kEventPushes) {
     if (record ? p.record && std::string_view(p.record) == record : !p.record) push = &p;
   }
   if (!push) throw "no push decodes into this record";
-  PushKind kind{step, push->entry + kPushEntryPrefix.size(), push->record, static_cast<int>(push->fields.size()), {}};
-  if (kind.count > static_cast<int>(std::size(kind.fields))) throw "more fields than a push kind holds";
-  for (int i = 0; i < kind.count; ++i) {
-    const EventFieldInfo& f = push->fields[i];
-    kind.fields[i] = {f.name, WireKind(f.wire), nullptr, f.wire == EventWire::kI32 && f.held == EventHeld::k64};
-  }
-  for (const Alias& a : aliases) {
-    bool found = false;
-    for (int i = 0; i < kind.count; ++i) {
-      if (std::string_view(kind.fields[i].name) == a.field) {
-        kind.fields[i].alias = a.alias;
-        found = true;
-      }
-    }
-    if (!found) throw "an alias names a field the record lacks";
-  }
-  return kind;
+  return {step, push->entry + kPushEntryPrefix.size(), push->record, push->fields};
 }
 
 inline constexpr PushKind kPushKinds[] = {
-    Kind("push-friend-message", "FriendMessageEvent",
-         {{"long1", "account"}, {"long2", "from"}, {"text1", "text"}}),
-    Kind("push-group-message", "GroupMessageEvent",
-         {{"long1", "account"}, {"long2", "group"}, {"long3", "from"}, {"text1", "text"}}),
-    Kind("push-temp-message", "TempMessageEvent",
-         {{"long1", "account"}, {"inner.kind", "kind"}, {"long2", "group"}, {"long3", "from"}, {"text1", "text"}}),
-    Kind("push-group-event", "GroupEvent",
-         {{"long1", "account"}, {"eventType", "type"}, {"long3", "from"}, {"long2", "group"}, {"text1", "text"}}),
-    Kind("push-friend-event", "FriendEvent",
-         {{"long1", "account"}, {"eventType", "type"}, {"long2", "from"}, {"text1", "text"}}),
-    Kind("push-self-event", "SelfEvent", {{"long1", "account"}, {"eventType", "type"}, {"text1", "text"}}),
-    Kind("push-channel-message", nullptr, {}),
+    Kind("push-friend-message", "FriendMessageEvent"),
+    Kind("push-group-message", "GroupMessageEvent"),
+    Kind("push-temp-message", "TempMessageEvent"),
+    Kind("push-group-event", "GroupEvent"),
+    Kind("push-friend-event", "FriendEvent"),
+    Kind("push-self-event", "SelfEvent"),
+    Kind("push-channel-message", nullptr),
 };
 
 }  // namespace push
 
 using push::kPushKinds;
+using push::WireKind;
 
 const PushKind* FindPushKind(std::string_view step);
 
@@ -108,8 +73,5 @@ const PushKind* FindPushKind(std::string_view step);
 // field and listing the kind's fields.
 bool EncodePush(const PushKind& kind, const std::vector<Word>& words, ByteBuffer& packet, std::string& shown,
                 std::string& error);
-
-// "long1 (account) short1 int1 ...": the fields of a kind, for messages.
-std::string PushFieldList(const PushKind& kind);
 
 }  // namespace hostsim

@@ -1,8 +1,8 @@
 // Echo's handlers against the kit's test host: pushes go straight to the
 // handlers, and every HostApi call they make is recorded with its arguments.
-// Push fields are named as the records' members: in a group message long1 is
-// the account, long2 the group, long3 the sender, text1 the message; in a
-// friend message long2 is the friend.
+// Push fields are named by what they mean (account, group, from, text), as a
+// scenario's push step names them; the records' member names (long1, long2,
+// long3, text1) are taken too.
 #include <gtest/gtest.h>
 
 #include "test_host/test_host.h"
@@ -21,7 +21,7 @@ TEST(Echo, LogsOneLineWhenEnabled) {
 
 TEST(Echo, AnswersPingInTheSameGroup) {
   TestHost host;
-  host.PushGroupMessage(Echo(), {{"long1", 10001}, {"long2", 123}, {"long3", 456}, {"text1", "ping"}});
+  host.PushGroupMessage(Echo(), {{"account", 10001}, {"group", 123}, {"from", 456}, {"text", "ping"}});
   const std::vector<TestHost::Call> calls = host.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].name, "发送消息_群聊");
@@ -33,7 +33,7 @@ TEST(Echo, AnswersPingInTheSameGroup) {
 TEST(Echo, AnswersNoOtherGroupText) {
   TestHost host;
   for (const char* text : {"pong", "PING", "ping ", "", "pingping"}) {
-    host.PushGroupMessage(Echo(), {{"long1", 10001}, {"long2", 123}, {"text1", text}});
+    host.PushGroupMessage(Echo(), {{"account", 10001}, {"group", 123}, {"text", text}});
   }
   EXPECT_TRUE(host.Calls().empty());
 }
@@ -49,7 +49,7 @@ TEST(Echo, SendsAFriendsMessageBackReversedByCharacter) {
   };
   for (const auto& c : cases) {
     TestHost host;
-    host.PushFriendMessage(Echo(), {{"long1", 10001}, {"long2", 789}, {"text1", c.text}});
+    host.PushFriendMessage(Echo(), {{"account", 10001}, {"from", 789}, {"text", c.text}});
     const std::vector<TestHost::Call> calls = host.CallsTo("SendFriendMessage");
     ASSERT_EQ(calls.size(), 1u) << c.text;
     EXPECT_EQ(calls[0].Number("friend"), 789);
@@ -59,7 +59,7 @@ TEST(Echo, SendsAFriendsMessageBackReversedByCharacter) {
 
 TEST(Echo, SendsNothingBackForAnEmptyMessage) {
   TestHost host;
-  host.PushFriendMessage(Echo(), {{"long1", 10001}, {"long2", 789}});
+  host.PushFriendMessage(Echo(), {{"account", 10001}, {"from", 789}});
   EXPECT_TRUE(host.Calls().empty());
 }
 

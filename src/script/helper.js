@@ -6,8 +6,9 @@
 //
 // Globals used by the object besides those defined here: the root variable da
 // (which get__load, get__read and get__values use by that name), str_Code
-// (the backslash marker U+2400), str_reg (a global expression for the marker)
-// and str_all (the list filled by get__nodeValue).
+// (the backslash marker U+2400), str_reg (a global expression for the marker),
+// str_all (the list filled by get__nodeValue) and str_min (2^-1074, set by a
+// handed JSON text that holds numbers too small for a literal).
 
 // The text the object hands over for one statement (a JSON text to read, or a
 // value to store). The object puts it in as a value through the engine's

@@ -279,7 +279,7 @@ class Checker {
       if (zero && fraction_digits == 0) {
         if (exponent != end) edits_.push_back({exponent, end - exponent, L""});
       } else if (scale > -kLowestScale || scale < kLowestScale) {
-        edits_.push_back({start, end - start, at_ - start > 0 && text_[start] == L'-' ? L"-0" : L"0"});
+        edits_.push_back({start, end - start, text_[start] == L'-' ? L"-0" : L"0"});
       }
       return true;
     }

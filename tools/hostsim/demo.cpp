@@ -315,10 +315,15 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   Line("%s host: _启用 returned %d", clock.Now().c_str(), plugin.Enable());
 
   // The last pass starts after the start delay and the passes and intervals
-  // before it; it ends after one 100 ms pause per account.
+  // before it (the delays as the file holds them, a user's file among them;
+  // a pass, then the interval, or at least a second from pass to pass); it
+  // ends after one 100 ms pause per account.
   const DWORD pass_ms = static_cast<DWORD>(accounts.size()) * 100;
-  const DWORD limit = (options.start_delay + (options.passes - 1) * options.interval) * 1000u +
-                      options.passes * pass_ms + 30000;
+  const uint64_t start_ms = std::max<int64_t>(DecimalToInt32(start_delay), 0) * uint64_t{1000};
+  const int64_t interval_s = DecimalToInt32(interval);
+  const uint64_t gap_ms = interval_s >= 1 ? interval_s * uint64_t{1000} + pass_ms : std::max<uint64_t>(1000, pass_ms);
+  const DWORD limit = static_cast<DWORD>(
+      std::min<uint64_t>(start_ms + (options.passes - 1) * gap_ms + pass_ms + 30000, INFINITE - 1));
   const bool reached = WaitForSingleObject(last_pass.Get(), limit) == WAIT_OBJECT_0;
   if (reached) Sleep(pass_ms + 300);
 

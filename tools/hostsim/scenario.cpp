@@ -723,18 +723,21 @@ bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, s
 struct StepKind {
   const char* name;
   Build build;
+  // The step calls the plug-in or lets its threads run: a barrier line that
+  // no expect-barrier took fails the scenario before such a step.
+  bool drives_plugin = false;
 };
 
 constexpr StepKind kSteps[] = {
-    {"load", BuildLoad},
-    {"init", BuildInit},
-    {"enable", BuildEnable},
-    {"disable", BuildDisable},
-    {"unload", BuildUnload},
-    {"menu", BuildMenu},
-    {"free", BuildFree},
-    {"wait", BuildWait},
-    {"push", BuildRawPush},
+    {"load", BuildLoad, true},
+    {"init", BuildInit, true},
+    {"enable", BuildEnable, true},
+    {"disable", BuildDisable, true},
+    {"unload", BuildUnload, true},
+    {"menu", BuildMenu, true},
+    {"free", BuildFree, true},
+    {"wait", BuildWait, true},
+    {"push", BuildRawPush, true},
     {"table", BuildTable},
     {"offer", BuildOffer},
     {"withdraw", BuildWithdraw},
@@ -818,13 +821,13 @@ bool LoadScenario(const std::string& text, const std::string& file, Scenario& sc
 
 namespace {
 
-// Steps that call the plug-in or let its threads run. A barrier line that no
-// expect-barrier took fails the scenario before one of them, and at the end:
-// the expectations right after the step it came in may take it.
+// Steps that call the plug-in or let its threads run (the pushes and the
+// steps the table marks). A barrier line that no expect-barrier took fails the
+// scenario before one of them, and at the end: the expectations right after
+// the step it came in may take it.
 bool DrivesPlugin(const std::string& command) {
-  static const char* const kDriving[] = {"load", "init", "enable", "disable", "unload", "menu", "free", "wait", "push"};
-  for (const char* d : kDriving) {
-    if (command == d) return true;
+  for (const StepKind& s : kSteps) {
+    if (command == s.name) return s.drives_plugin;
   }
   return FindPushKind(command) != nullptr;
 }
@@ -866,6 +869,18 @@ int RunScenario(const Scenario& scenario, const RunOptions& options) {
   Runner runner(options);
   const size_t total = scenario.steps.size();
   SetGuardTally([&runner] { return Tally(runner); });
+  // A thread of the plug-in may still fault after the run has ended: its
+  // report then shows the final tally, not one read from a runner gone.
+  struct FreezeTally {
+    const Runner& runner;
+    ~FreezeTally() {
+      try {
+        SetGuardTally([tally = Tally(runner)] { return tally; });
+      } catch (...) {
+        SetGuardTally(nullptr);
+      }
+    }
+  } freeze{runner};
   std::string why;
   if (!options.dll.empty()) {
     BeginGuardedStep({"while loading " + options.dll + " (before the first step)", "before the first step", true, 0,

@@ -11,7 +11,9 @@
 //     plug-in. OnEnable runs before the worker starts, OnDisable after it has
 //     left; but a disable the host makes from inside a host call of the
 //     worker's own only asks the worker to stop, so there OnDisable runs at
-//     once, on the worker's thread, before RunWorker has returned.
+//     once, on the worker's thread, before RunWorker has returned; an enable
+//     there after it runs OnEnable at once too, and RunWorker is called
+//     again on that thread when it has returned.
 //   - RunWorker: on the plug-in's own thread, started at enable when
 //     HasWorker() says so. It should return soon after a wait answers that it
 //     may not go on (or StopRequested() turns true): the shell waits a bounded

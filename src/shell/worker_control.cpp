@@ -8,6 +8,7 @@
 #include "shell/plugin_state.h"
 #include "win/stop_signal.h"
 #include "win/timed_wait.h"
+#include "win/srw_lock.h"
 #include "win/unique_handle.h"
 
 namespace {
@@ -28,6 +29,27 @@ UniqueThread g_thread;
 DWORD g_thread_id = 0;
 std::atomic<int> g_terminations{0};
 
+// A start asked on the worker's own thread after a stop asked there (the host
+// disabled and enabled again inside one host call the worker made): the
+// worker cannot wait for itself to leave, so it runs its routine again on its
+// own thread instead. Every stop withdraws the wish before it asks, under the
+// lock, so a stop is never lost to the restart's withdrawal of the old one.
+SrwLock g_restart_lock;
+bool g_restart = false;
+
+void ForgetRestart() noexcept {
+  std::lock_guard lock(g_restart_lock);
+  g_restart = false;
+}
+
+bool TakeRestart(StopSignal& stop) noexcept {
+  std::lock_guard lock(g_restart_lock);
+  if (!g_restart) return false;
+  g_restart = false;
+  stop.Withdraw();
+  return true;
+}
+
 void ReportStartFailure(const char* what, DWORD error) noexcept {
   try {
     ReportToHost(GbkText("工作线程未启动（") + what + "，错误 " + std::to_string(error) + "）");
@@ -38,10 +60,12 @@ void ReportStartFailure(const char* what, DWORD error) noexcept {
 DWORD WINAPI WorkerMain(void* context) {
   auto* worker = static_cast<ThreadContext*>(context);
   if (SetThreadStopSignal(&worker->stop)) {
-    RunBehindBarrier("工作线程", ReportToHost, [&] { worker->handlers->RunWorker(*worker); });
-    // A worker that returned while an unload asks it to halt halts here: its
-    // thread cannot end while the unloading thread holds the loader lock.
-    HaltIfAsked();
+    do {
+      RunBehindBarrier("工作线程", ReportToHost, [&] { worker->handlers->RunWorker(*worker); });
+      // A worker that returned while an unload asks it to halt halts here: its
+      // thread cannot end while the unloading thread holds the loader lock.
+      HaltIfAsked();
+    } while (TakeRestart(worker->stop));
     SetThreadStopSignal(nullptr);
   } else {
     ReportStartFailure("无法登记停止信号", GetLastError());
@@ -75,8 +99,16 @@ WorkerExit Release(WorkerExit exit) {
 
 bool StartWorker(PluginHandlers& handlers) {
   // A worker on its way out (stopped from its own thread) is waited for and
-  // a fresh one started; on its own thread nothing can wait for it.
-  if (Running(g_thread) && (OnWorkerThread() || !Stopping())) return true;
+  // a fresh one started; on its own thread nothing can wait for it, so there
+  // it runs its routine again once it has left it.
+  if (Running(g_thread) && OnWorkerThread()) {
+    if (Stopping()) {
+      std::lock_guard lock(g_restart_lock);
+      g_restart = true;
+    }
+    return true;
+  }
+  if (Running(g_thread) && !Stopping()) return true;
   StopWorker();  // a worker that ended by itself, or is leaving: release its handle
   if (!g_context.stop.Create()) {
     ReportStartFailure("无法创建停止事件", GetLastError());
@@ -100,6 +132,7 @@ bool StartWorker(PluginHandlers& handlers) {
 
 WorkerExit StopWorker() {
   if (!g_thread) return WorkerExit::kNone;
+  ForgetRestart();
   g_context.stop.Request();
   // Asked from inside a host call of the worker's own: the worker leaves when
   // the call returns to it. Waiting here would wait for this very thread.
@@ -114,6 +147,7 @@ WorkerExit StopWorker() {
 WorkerExit StopWorkerAtUnload() {
   if (!g_thread) return WorkerExit::kNone;
   if (!Running(g_thread)) return Release(WorkerExit::kLeft);
+  ForgetRestart();
   const bool halted = g_context.stop.RequestHalt(g_thread.Get(), kStopGraceMs);
   Terminate();
   return Release(halted ? WorkerExit::kLeft : WorkerExit::kEnded);

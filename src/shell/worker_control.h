@@ -23,7 +23,10 @@
 // inside a host function the worker called) only sets the stop and returns:
 // the worker leaves when the host function returns to it. A later stop from
 // another thread waits for that as usual, and a start from another thread
-// first waits for a leaving worker, then starts a fresh one.
+// first waits for a leaving worker, then starts a fresh one. A start asked
+// on the worker's own thread after such a stop (a disable and an enable
+// inside one host call) makes the worker run its routine again, on the same
+// thread, once the routine has returned.
 //
 // Either way the thread's exit code is 0xFFFFFFFF. The caller serialises the
 // calls (the shell holds its lifecycle lock).

@@ -33,6 +33,8 @@ bool StopSignal::Create() noexcept {
 
 void StopSignal::Request() noexcept { SetEvent(stop_.Get()); }
 
+void StopSignal::Withdraw() noexcept { ResetEvent(stop_.Get()); }
+
 bool StopSignal::RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept {
   halt_ = true;  // before the event: a thread that sees the stop sees the halt
   SetEvent(stop_.Get());

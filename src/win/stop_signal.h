@@ -34,6 +34,8 @@ class StopSignal {
 
   // The worker leaves at its next check.
   void Request() noexcept;
+  // Withdraws a request the worker has not yet acted on (not a halt).
+  void Withdraw() noexcept;
   // The worker halts at its next check. Waits at most `timeout_ms` until it
   // has halted or `thread` has ended; true when one of them happened.
   bool RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept;

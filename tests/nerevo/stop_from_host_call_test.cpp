@@ -2,7 +2,7 @@
 // host function the worker called: the call returns at once without waiting
 // for its own thread, the worker leaves when the host function returns to it
 // (no kill), a later _禁用 from the host's thread returns at once, and _启用
-// starts a fresh worker.
+// starts a fresh worker; _启用 there too keeps a worker running.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -116,6 +116,82 @@ TEST(StopFromHostCall, EnableWhileTheStoppedWorkerIsStillInsideTheHostFunction) 
   EXPECT_EQ(CountOwnThreads(), threads + 1);
   plugin.Disable();
   EXPECT_EQ(CountOwnThreads(), threads);
+  host.SetCallObserver(nullptr);
+  plugin.Free();
+}
+
+// _禁用 and then _启用, both inside one host function on the worker's thread:
+// the worker cannot wait for itself, so once the host function has returned
+// and the worker has left its routine, it runs the routine again on the same
+// thread. The plug-in stays enabled with a worker, and stops as usual.
+TEST(StopFromHostCall, DisableAndEnableInsideOneHostFunctionKeepAWorker) {
+  hostsim::SimulatedHost host;
+  test::TempFolder folder;
+  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  const int threads = CountOwnThreads();
+  hostsim::PluginHost plugin(folder.CopyDll());
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+  std::atomic<int> account_calls{0};
+  std::atomic<DWORD> first_thread{0};
+  std::atomic<DWORD> later_thread{0};
+  host.SetCallObserver([&](const hostsim::HostCall& call) {
+    if (call.name != kAccounts) return;
+    if (++account_calls != 1) {
+      later_thread = GetCurrentThreadId();
+      return;
+    }
+    first_thread = GetCurrentThreadId();
+    plugin.Disable();
+    plugin.Enable();
+    Sleep(300);
+  });
+  plugin.Enable();
+  for (DWORD t = GetTickCount(); account_calls < 2 && Since(t) < 10000;) Sleep(5);
+  ASSERT_GE(account_calls.load(), 2);
+  EXPECT_EQ(later_thread.load(), first_thread.load());
+  EXPECT_EQ(CountOwnThreads(), threads + 1);
+  const DWORD start = GetTickCount();
+  plugin.Disable();
+  EXPECT_LT(Since(start), 1000u);
+  EXPECT_EQ(CountOwnThreads(), threads);
+  for (const hostsim::HostCall& call : host.Calls()) {
+    if (call.name == kLog && call.packet.size() >= 8) {
+      EXPECT_NE(std::string(call.packet.begin() + 8, call.packet.end()), kKilledLine);
+    }
+  }
+  host.SetCallObserver(nullptr);
+  plugin.Free();
+}
+
+// _禁用 and _启用 inside the host function, then _禁用 from the host's thread
+// before the worker has left: the stop is not lost to the restart.
+TEST(StopFromHostCall, StopFromTheHostAfterAnInnerRestartIsKept) {
+  hostsim::SimulatedHost host;
+  test::TempFolder folder;
+  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  const int threads = CountOwnThreads();
+  hostsim::PluginHost plugin(folder.CopyDll());
+  ASSERT_TRUE(plugin.ok()) << plugin.error();
+  plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+  std::atomic<int> account_calls{0};
+  std::atomic<bool> restarted{false};
+  host.SetCallObserver([&](const hostsim::HostCall& call) {
+    if (call.name != kAccounts || ++account_calls != 1) return;
+    plugin.Disable();
+    plugin.Enable();
+    restarted = true;
+    Sleep(300);
+  });
+  plugin.Enable();
+  for (DWORD t = GetTickCount(); !restarted && Since(t) < 10000;) Sleep(5);
+  ASSERT_TRUE(restarted.load());
+  const DWORD start = GetTickCount();
+  plugin.Disable();  // waits for the host function to return; the worker then leaves
+  EXPECT_LT(Since(start), 1000u);
+  EXPECT_EQ(CountOwnThreads(), threads);
+  Sleep(1500);
+  EXPECT_EQ(account_calls.load(), 1);
   host.SetCallObserver(nullptr);
   plugin.Free();
 }

@@ -6,9 +6,9 @@
 #include "shell/barrier.h"
 #include "shell/plugin_handlers.h"
 #include "shell/plugin_state.h"
+#include "win/srw_lock.h"
 #include "win/stop_signal.h"
 #include "win/timed_wait.h"
-#include "win/srw_lock.h"
 #include "win/unique_handle.h"
 
 namespace {

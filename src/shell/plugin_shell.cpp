@@ -24,6 +24,37 @@ namespace {
 SrwLock g_lifecycle;
 bool g_enabled = false;  // OnEnable ran and OnDisable has not yet
 
+// The lifecycle lock for _启用 and _禁用. On the worker's own thread (the host
+// calling in from inside a host function the worker called) a host thread
+// may hold it while it waits for this very worker to leave; waiting for the
+// lock there would keep the worker in until that wait gives up and ends the
+// thread. So there the lock is tried until it is had or the worker is asked
+// to stop: then the holder is stopping the worker and does what a disable
+// does, and this call counts as made just before that stop.
+class LifecycleLock {
+ public:
+  LifecycleLock() {
+    if (!OnWorkerThread()) {
+      g_lifecycle.lock();
+      held_ = true;
+      return;
+    }
+    while (!(held_ = g_lifecycle.try_lock())) {
+      if (OnStoppingWorkerThread()) return;
+      Sleep(1);
+    }
+  }
+  ~LifecycleLock() {
+    if (held_) g_lifecycle.unlock();
+  }
+  LifecycleLock(const LifecycleLock&) = delete;
+  LifecycleLock& operator=(const LifecycleLock&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
 // PushKind follows the exports' order, as kEventPushes does.
 static_assert(std::size(kEventPushes) == static_cast<size_t>(PushKind::kSelfEvent) + 1);
 
@@ -57,7 +88,8 @@ void ShellMenu(HandlersSource handlers) noexcept {
 int32_t ShellEnable(HandlersSource handlers) noexcept {
   RunBehindBarrier("_启用", ReportToHost, [&] {
     PluginHandlers& h = handlers();
-    std::lock_guard lock(g_lifecycle);
+    LifecycleLock lock;
+    if (!lock) return;
     if (!g_enabled) {
       h.OnEnable(Host());
       g_enabled = true;
@@ -69,7 +101,8 @@ int32_t ShellEnable(HandlersSource handlers) noexcept {
 
 void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
   RunBehindBarrier(entry, ReportToHost, [&] {
-    std::lock_guard lock(g_lifecycle);
+    LifecycleLock lock;
+    if (!lock) return;
     StopWorker();
     if (!g_enabled) return;
     g_enabled = false;

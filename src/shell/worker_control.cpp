@@ -26,7 +26,10 @@ class ThreadContext : public WorkerContext {
 
 ThreadContext g_context;  // its stop is released only after the thread has ended
 UniqueThread g_thread;
-DWORD g_thread_id = 0;
+// The worker thread's id, written by the worker itself before it runs
+// anything, so that its own calls into the plug-in know it from its first
+// step; cleared before its handle is closed (after that the id may be reused).
+std::atomic<DWORD> g_thread_id{0};
 std::atomic<int> g_terminations{0};
 
 // A start asked on the worker's own thread after a stop asked there (the host
@@ -59,6 +62,7 @@ void ReportStartFailure(const char* what, DWORD error) noexcept {
 
 DWORD WINAPI WorkerMain(void* context) {
   auto* worker = static_cast<ThreadContext*>(context);
+  g_thread_id = GetCurrentThreadId();
   if (SetThreadStopSignal(&worker->stop)) {
     do {
       RunBehindBarrier("工作线程", ReportToHost, [&] { worker->handlers->RunWorker(*worker); });
@@ -77,7 +81,6 @@ bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(
 
 // The calling thread is the worker's own: the host called in from inside a
 // host function the worker called.
-bool OnWorkerThread() { return g_thread && GetCurrentThreadId() == g_thread_id; }
 
 // The worker has been asked to stop and is on its way out.
 bool Stopping() { return WaitForSingleObject(g_context.stop.Event(), 0) == WAIT_OBJECT_0; }
@@ -90,12 +93,17 @@ void Terminate() {
 }
 
 WorkerExit Release(WorkerExit exit) {
+  g_thread_id = 0;
   g_thread.Reset();
   return exit;
 }
 
 
 }  // namespace
+
+bool OnWorkerThread() { return GetCurrentThreadId() == g_thread_id.load(); }
+
+bool OnStoppingWorkerThread() { return OnWorkerThread() && Stopping(); }
 
 bool StartWorker(PluginHandlers& handlers) {
   // A worker on its way out (stopped from its own thread) is waited for and
@@ -122,7 +130,7 @@ bool StartWorker(PluginHandlers& handlers) {
   // start, and a stop at that moment would wait it out.
   GetDesktopWindow();
   g_thread.Reset(CreateThread(nullptr, kWorkerStackReserve, WorkerMain, &g_context, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                              &g_thread_id));
+                              nullptr));
   if (!g_thread) {
     ReportStartFailure("无法创建线程", GetLastError());
     return false;

@@ -58,6 +58,13 @@ constexpr SIZE_T kWorkerStackReserve = 4 * 1024 * 1024;
 // there is no worker.
 bool StartWorker(PluginHandlers& handlers);
 
+// True on the worker's own thread (the host calling in from inside a host
+// function the worker called).
+bool OnWorkerThread();
+// True there once a stop has been asked of the worker: whoever asked may be
+// waiting for this very thread to leave.
+bool OnStoppingWorkerThread();
+
 // Returns only when no worker of this plug-in runs, except when called on
 // the worker's own thread (kAsked).
 WorkerExit StopWorker();

@@ -2,11 +2,13 @@
 // host function the worker called: the call returns at once without waiting
 // for its own thread, the worker leaves when the host function returns to it
 // (no kill), a later _禁用 from the host's thread returns at once, and _启用
-// starts a fresh worker; _启用 there too keeps a worker running.
+// starts a fresh worker; _启用 there too keeps a worker running; and a call
+// there never waits for a host thread that is stopping this very worker.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "bridge/hex_text.h"
 #include "hostsim/plugin_host.h"
@@ -194,6 +196,60 @@ TEST(StopFromHostCall, StopFromTheHostAfterAnInnerRestartIsKept) {
   EXPECT_EQ(account_calls.load(), 1);
   host.SetCallObserver(nullptr);
   plugin.Free();
+}
+
+// _禁用 from a host thread, and while it waits for the worker, _禁用 or _启用
+// inside the host function on the worker's thread: the inner call does not
+// wait for the lifecycle the outer one holds (that would keep the worker in
+// until the outer wait gives up and kills it); it returns, and the worker
+// leaves as soon as the host function returns.
+TEST(StopFromHostCall, LifecycleCallOnTheWorkersThreadWhileAHostThreadDisables) {
+  for (const bool inner_enable : {false, true}) {
+    SCOPED_TRACE(inner_enable ? "_启用" : "_禁用");
+    hostsim::SimulatedHost host;
+    test::TempFolder folder;
+    test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+    const int threads = CountOwnThreads();
+    hostsim::PluginHost plugin(folder.CopyDll());
+    ASSERT_TRUE(plugin.ok()) << plugin.error();
+    plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+    std::atomic<int> account_calls{0};
+    std::atomic<DWORD> outer_ms{~0u};
+    std::atomic<DWORD> inner_ms{~0u};
+    std::thread outer;
+    host.SetCallObserver([&](const hostsim::HostCall& call) {
+      if (call.name != kAccounts || ++account_calls != 1) return;
+      outer = std::thread([&] {
+        const DWORD start = GetTickCount();
+        plugin.Disable();
+        outer_ms = Since(start);
+      });
+      Sleep(200);  // the outer _禁用 now holds the lifecycle and waits for this thread
+      const DWORD start = GetTickCount();
+      if (inner_enable) {
+        plugin.Enable();
+      } else {
+        plugin.Disable();
+      }
+      inner_ms = Since(start);
+    });
+    plugin.Enable();
+    for (DWORD t = GetTickCount(); outer_ms == ~0u && Since(t) < 10000;) Sleep(5);
+    ASSERT_NE(outer_ms.load(), ~0u);
+    outer.join();
+    EXPECT_LT(inner_ms.load(), 100u);
+    EXPECT_LT(outer_ms.load(), 1000u);
+    EXPECT_EQ(CountOwnThreads(), threads);
+    Sleep(1200);
+    EXPECT_EQ(account_calls.load(), 1);
+    for (const hostsim::HostCall& call : host.Calls()) {
+      if (call.name == kLog && call.packet.size() >= 8) {
+        EXPECT_NE(std::string(call.packet.begin() + 8, call.packet.end()), kKilledLine);
+      }
+    }
+    host.SetCallObserver(nullptr);
+    plugin.Free();
+  }
 }
 
 }  // namespace

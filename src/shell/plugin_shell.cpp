@@ -29,8 +29,8 @@ bool g_enabled = false;  // OnEnable ran and OnDisable has not yet
 // may hold it while it waits for this very worker to leave; waiting for the
 // lock there would keep the worker in until that wait gives up and ends the
 // thread. So there the lock is tried until it is had or the worker is asked
-// to stop: then the holder is stopping the worker and does what a disable
-// does, and this call counts as made just before that stop.
+// to stop: then the holder is stopping this worker (a disable) or waiting to
+// replace it (an enable), and this call counts as made just before that.
 class LifecycleLock {
  public:
   LifecycleLock() {

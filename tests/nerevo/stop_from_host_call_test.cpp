@@ -29,19 +29,52 @@ struct StopEntry {
   void (hostsim::PluginHost::*call)();
 };
 
+std::string DllWithoutDelays(const test::TempFolder& folder) {
+  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  return folder.CopyDll();
+}
+
+// Nerevo in a folder of its own with both delays 0, handshaken with a
+// simulated host; the process's threads counted before it was loaded.
+struct LoadedNerevo {
+  hostsim::SimulatedHost host;
+  test::TempFolder folder;
+  const int threads = CountOwnThreads();
+  hostsim::PluginHost plugin{DllWithoutDelays(folder)};
+
+  LoadedNerevo() {
+    if (plugin.ok()) {
+      plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+    }
+  }
+  ~LoadedNerevo() {
+    host.SetCallObserver(nullptr);
+    plugin.Free();
+  }
+
+  // Whether the worker had to be killed: the one line that says so.
+  bool Killed() const {
+    for (const hostsim::HostCall& call : host.Calls()) {
+      if (call.name == kLog && call.packet.size() >= 8 &&
+          std::string(call.packet.begin() + 8, call.packet.end()) == kKilledLine) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
   const StopEntry entries[] = {{"_禁用", &hostsim::PluginHost::Disable}, {"_卸载", &hostsim::PluginHost::Unload}};
   for (const StopEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
-    hostsim::SimulatedHost host;
-    test::TempFolder folder;
-    test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+    LoadedNerevo nerevo;
+    ASSERT_TRUE(nerevo.plugin.ok()) << nerevo.plugin.error();
+    hostsim::SimulatedHost& host = nerevo.host;
+    hostsim::PluginHost& plugin = nerevo.plugin;
+    const int threads = nerevo.threads;
     const ByteBuffer list = {'{', '"', '1', '"', ':', '{', '}', ',', '"', '2', '"', ':', '{', '}', '}'};
     host.SetReply(kAccounts, hostsim::ScriptedReply::Text(BytesToHexText(list)));
-    const int threads = CountOwnThreads();
-    hostsim::PluginHost plugin(folder.CopyDll());
-    ASSERT_TRUE(plugin.ok()) << plugin.error();
-    plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
 
     std::atomic<bool> stop_inside{true};
     std::atomic<int> account_calls{0};
@@ -70,11 +103,7 @@ TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
     plugin.Disable();
     EXPECT_LT(Since(start), 100u);
     EXPECT_EQ(account_calls.load(), 1);  // no host call after the stop
-    for (const hostsim::HostCall& call : host.Calls()) {
-      if (call.name == kLog && call.packet.size() >= 8) {
-        EXPECT_NE(std::string(call.packet.begin() + 8, call.packet.end()), kKilledLine);
-      }
-    }
+    EXPECT_FALSE(nerevo.Killed());
 
     // A fresh worker runs, and stops as usual.
     plugin.Enable();
@@ -83,8 +112,6 @@ TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
     EXPECT_EQ(CountOwnThreads(), threads + 1);
     plugin.Unload();
     EXPECT_EQ(CountOwnThreads(), threads);
-    host.SetCallObserver(nullptr);
-    plugin.Free();
   }
 }
 
@@ -92,13 +119,11 @@ TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
 // host function still runs: the leaving worker is waited for, and a fresh one
 // takes its place.
 TEST(StopFromHostCall, EnableWhileTheStoppedWorkerIsStillInsideTheHostFunction) {
-  hostsim::SimulatedHost host;
-  test::TempFolder folder;
-  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
-  const int threads = CountOwnThreads();
-  hostsim::PluginHost plugin(folder.CopyDll());
-  ASSERT_TRUE(plugin.ok()) << plugin.error();
-  plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+  LoadedNerevo nerevo;
+  ASSERT_TRUE(nerevo.plugin.ok()) << nerevo.plugin.error();
+  hostsim::SimulatedHost& host = nerevo.host;
+  hostsim::PluginHost& plugin = nerevo.plugin;
+  const int threads = nerevo.threads;
   std::atomic<int> account_calls{0};
   std::atomic<bool> stopped{false};
   host.SetCallObserver([&](const hostsim::HostCall& call) {
@@ -118,8 +143,6 @@ TEST(StopFromHostCall, EnableWhileTheStoppedWorkerIsStillInsideTheHostFunction) 
   EXPECT_EQ(CountOwnThreads(), threads + 1);
   plugin.Disable();
   EXPECT_EQ(CountOwnThreads(), threads);
-  host.SetCallObserver(nullptr);
-  plugin.Free();
 }
 
 // _禁用 and then _启用, both inside one host function on the worker's thread:
@@ -127,13 +150,11 @@ TEST(StopFromHostCall, EnableWhileTheStoppedWorkerIsStillInsideTheHostFunction) 
 // and the worker has left its routine, it runs the routine again on the same
 // thread. The plug-in stays enabled with a worker, and stops as usual.
 TEST(StopFromHostCall, DisableAndEnableInsideOneHostFunctionKeepAWorker) {
-  hostsim::SimulatedHost host;
-  test::TempFolder folder;
-  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
-  const int threads = CountOwnThreads();
-  hostsim::PluginHost plugin(folder.CopyDll());
-  ASSERT_TRUE(plugin.ok()) << plugin.error();
-  plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+  LoadedNerevo nerevo;
+  ASSERT_TRUE(nerevo.plugin.ok()) << nerevo.plugin.error();
+  hostsim::SimulatedHost& host = nerevo.host;
+  hostsim::PluginHost& plugin = nerevo.plugin;
+  const int threads = nerevo.threads;
   std::atomic<int> account_calls{0};
   std::atomic<DWORD> first_thread{0};
   std::atomic<DWORD> later_thread{0};
@@ -157,25 +178,17 @@ TEST(StopFromHostCall, DisableAndEnableInsideOneHostFunctionKeepAWorker) {
   plugin.Disable();
   EXPECT_LT(Since(start), 1000u);
   EXPECT_EQ(CountOwnThreads(), threads);
-  for (const hostsim::HostCall& call : host.Calls()) {
-    if (call.name == kLog && call.packet.size() >= 8) {
-      EXPECT_NE(std::string(call.packet.begin() + 8, call.packet.end()), kKilledLine);
-    }
-  }
-  host.SetCallObserver(nullptr);
-  plugin.Free();
+  EXPECT_FALSE(nerevo.Killed());
 }
 
 // _禁用 and _启用 inside the host function, then _禁用 from the host's thread
 // before the worker has left: the stop is not lost to the restart.
 TEST(StopFromHostCall, StopFromTheHostAfterAnInnerRestartIsKept) {
-  hostsim::SimulatedHost host;
-  test::TempFolder folder;
-  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
-  const int threads = CountOwnThreads();
-  hostsim::PluginHost plugin(folder.CopyDll());
-  ASSERT_TRUE(plugin.ok()) << plugin.error();
-  plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+  LoadedNerevo nerevo;
+  ASSERT_TRUE(nerevo.plugin.ok()) << nerevo.plugin.error();
+  hostsim::SimulatedHost& host = nerevo.host;
+  hostsim::PluginHost& plugin = nerevo.plugin;
+  const int threads = nerevo.threads;
   std::atomic<int> account_calls{0};
   std::atomic<bool> restarted{false};
   host.SetCallObserver([&](const hostsim::HostCall& call) {
@@ -194,8 +207,6 @@ TEST(StopFromHostCall, StopFromTheHostAfterAnInnerRestartIsKept) {
   EXPECT_EQ(CountOwnThreads(), threads);
   Sleep(1500);
   EXPECT_EQ(account_calls.load(), 1);
-  host.SetCallObserver(nullptr);
-  plugin.Free();
 }
 
 // _禁用 from a host thread, and while it waits for the worker, _禁用 or _启用
@@ -206,13 +217,11 @@ TEST(StopFromHostCall, StopFromTheHostAfterAnInnerRestartIsKept) {
 TEST(StopFromHostCall, LifecycleCallOnTheWorkersThreadWhileAHostThreadDisables) {
   for (const bool inner_enable : {false, true}) {
     SCOPED_TRACE(inner_enable ? "_启用" : "_禁用");
-    hostsim::SimulatedHost host;
-    test::TempFolder folder;
-    test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
-    const int threads = CountOwnThreads();
-    hostsim::PluginHost plugin(folder.CopyDll());
-    ASSERT_TRUE(plugin.ok()) << plugin.error();
-    plugin.Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
+    LoadedNerevo nerevo;
+    ASSERT_TRUE(nerevo.plugin.ok()) << nerevo.plugin.error();
+    hostsim::SimulatedHost& host = nerevo.host;
+    hostsim::PluginHost& plugin = nerevo.plugin;
+    const int threads = nerevo.threads;
     std::atomic<int> account_calls{0};
     std::atomic<DWORD> outer_ms{~0u};
     std::atomic<DWORD> inner_ms{~0u};
@@ -242,13 +251,7 @@ TEST(StopFromHostCall, LifecycleCallOnTheWorkersThreadWhileAHostThreadDisables) 
     EXPECT_EQ(CountOwnThreads(), threads);
     Sleep(1200);
     EXPECT_EQ(account_calls.load(), 1);
-    for (const hostsim::HostCall& call : host.Calls()) {
-      if (call.name == kLog && call.packet.size() >= 8) {
-        EXPECT_NE(std::string(call.packet.begin() + 8, call.packet.end()), kKilledLine);
-      }
-    }
-    host.SetCallObserver(nullptr);
-    plugin.Free();
+    EXPECT_FALSE(nerevo.Killed());
   }
 }
 

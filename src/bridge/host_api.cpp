@@ -6,6 +6,7 @@
 #include "bridge/host_api.h"
 
 #include <array>
+#include <cstdio>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -469,3 +470,16 @@ bool HostApi::SendFriendOfflineFile(int64_t a, int64_t f, const ByteBuffer& b, c
 bool HostApi::UpdateAvatar(int64_t a, const ByteBuffer& b) { return Run<101>(Connection(), a, b); }
 bool HostApi::UpdateGroupAvatar(int64_t a, int64_t g, const ByteBuffer& b) { return Run<102>(Connection(), a, g, b); }
 GbkText HostApi::GetLevelAcceleration(int64_t a) { return Run<103>(Connection(), a); }
+
+std::string HundredthsText(int32_t hundredths) {
+  const int64_t v = hundredths;
+  const int64_t magnitude = v < 0 ? -v : v;
+  std::string out = v < 0 ? "-" : "";
+  out += std::to_string(magnitude / 100);
+  if (magnitude % 100 != 0) {
+    char cents[8];
+    snprintf(cents, sizeof cents, ".%02d", static_cast<int>(magnitude % 100));
+    out += cents;
+  }
+  return out;
+}

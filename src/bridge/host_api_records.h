@@ -50,3 +50,7 @@ struct CollectionEntry {
   int64_t id = 0;  // the member's account
   int32_t amount = 0;
 };
+
+// An amount as sent (hundredths) in whole units with at most two decimals,
+// "5", "5.5", "-0.07": how the host simulator and the test host show it.
+std::string HundredthsText(int32_t hundredths);

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "bridge/hex_text.h"
+#include "bridge/host_api_records.h"
 #include "bridge/host_connection.h"
 #include "bridge/packet_reader.h"
 #include "bridge/packet_writer.h"
@@ -160,7 +161,7 @@ std::string Render(const TestHost::Value& v) {
     case Item::kCollection: {
       std::string out = "[";
       for (size_t i = 0; i < v.payments.size(); ++i) {
-        out += (i ? "," : "") + std::to_string(v.payments[i].first) + ":" + std::to_string(v.payments[i].second);
+        out += (i ? "," : "") + std::to_string(v.payments[i].first) + ":" + HundredthsText(v.payments[i].second);
       }
       return out + "]";
     }

@@ -7,6 +7,7 @@
 
 #include "base/gbk_text.h"
 #include "bridge/hex_text.h"
+#include "bridge/host_api_records.h"
 #include "bridge/packet_reader.h"
 #include "bridge/packet_writer.h"
 
@@ -32,19 +33,6 @@ bool Readable(uint32_t address, uint32_t count) {
     at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
   }
   return true;
-}
-
-std::string Hundredths(int32_t amount) {
-  const int64_t v = amount;
-  const int64_t magnitude = v < 0 ? -v : v;
-  std::string out = v < 0 ? "-" : "";
-  out += std::to_string(magnitude / 100);
-  if (magnitude % 100 != 0) {
-    char cents[8];
-    snprintf(cents, sizeof cents, ".%02d", static_cast<int>(magnitude % 100));
-    out += cents;
-  }
-  return out;
 }
 
 // "5", "5.5", "-0.07": whole units with at most two decimals, in hundredths.
@@ -289,7 +277,7 @@ std::string RenderValue(const Value& v) {
       std::string out = "[";
       for (size_t i = 0; i < v.entries.size(); ++i) {
         if (i) out += ",";
-        out += std::to_string(v.entries[i].first) + ":" + Hundredths(v.entries[i].second);
+        out += std::to_string(v.entries[i].first) + ":" + HundredthsText(v.entries[i].second);
       }
       return out + "]";
     }

@@ -79,9 +79,6 @@ DWORD WINAPI WorkerMain(void* context) {
 
 bool Running(const UniqueThread& thread) { return thread && WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT; }
 
-// The calling thread is the worker's own: the host called in from inside a
-// host function the worker called.
-
 // The worker has been asked to stop and is on its way out.
 bool Stopping() { return WaitForSingleObject(g_context.stop.Event(), 0) == WAIT_OBJECT_0; }
 
@@ -97,7 +94,6 @@ WorkerExit Release(WorkerExit exit) {
   g_thread.Reset();
   return exit;
 }
-
 
 }  // namespace
 

@@ -24,6 +24,12 @@ const char kKilledLine[] = "Nerevo：工作线程2秒内未退出，已强制结
 
 DWORD Since(DWORD start) { return GetTickCount() - start; }
 
+// Polls while `pending` holds, for at most `limit_ms`.
+template <typename Pending>
+void WaitWhile(Pending pending, DWORD limit_ms = 10000) {
+  for (const DWORD start = GetTickCount(); pending() && Since(start) < limit_ms;) Sleep(5);
+}
+
 struct StopEntry {
   const char* name;
   void (hostsim::PluginHost::*call)();
@@ -91,13 +97,13 @@ TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
       Sleep(300);  // the host function goes on a while after the stop
     });
     plugin.Enable();
-    for (DWORD t = GetTickCount(); inner_ms == ~0u && Since(t) < 10000;) Sleep(5);
+    WaitWhile([&] { return inner_ms == ~0u; });
     ASSERT_NE(inner_ms.load(), ~0u);
     EXPECT_LT(inner_ms.load(), 100u);
     EXPECT_NE(worker_thread.load(), GetCurrentThreadId());
 
     // The host function returns, and the worker leaves on its own.
-    for (DWORD t = GetTickCount(); CountOwnThreads() != threads && Since(t) < 5000;) Sleep(5);
+    WaitWhile([&] { return CountOwnThreads() != threads; }, 5000);
     EXPECT_EQ(CountOwnThreads(), threads);
     const DWORD start = GetTickCount();
     plugin.Disable();
@@ -107,7 +113,7 @@ TEST(StopFromHostCall, DisableOrUnloadInsideAHostFunctionOnTheWorkersThread) {
 
     // A fresh worker runs, and stops as usual.
     plugin.Enable();
-    for (DWORD t = GetTickCount(); account_calls < 2 && Since(t) < 10000;) Sleep(5);
+    WaitWhile([&] { return account_calls < 2; });
     EXPECT_GE(account_calls.load(), 2);
     EXPECT_EQ(CountOwnThreads(), threads + 1);
     plugin.Unload();
@@ -133,12 +139,12 @@ TEST(StopFromHostCall, EnableWhileTheStoppedWorkerIsStillInsideTheHostFunction) 
     Sleep(300);
   });
   plugin.Enable();
-  for (DWORD t = GetTickCount(); !stopped && Since(t) < 10000;) Sleep(5);
+  WaitWhile([&] { return !stopped; });
   ASSERT_TRUE(stopped.load());
   const DWORD start = GetTickCount();
   plugin.Enable();  // waits for the old worker's host function to return
   EXPECT_LT(Since(start), 1000u);
-  for (DWORD t = GetTickCount(); account_calls < 2 && Since(t) < 10000;) Sleep(5);
+  WaitWhile([&] { return account_calls < 2; });
   EXPECT_EQ(account_calls.load(), 2);
   EXPECT_EQ(CountOwnThreads(), threads + 1);
   plugin.Disable();
@@ -170,7 +176,7 @@ TEST(StopFromHostCall, DisableAndEnableInsideOneHostFunctionKeepAWorker) {
     Sleep(300);
   });
   plugin.Enable();
-  for (DWORD t = GetTickCount(); account_calls < 2 && Since(t) < 10000;) Sleep(5);
+  WaitWhile([&] { return account_calls < 2; });
   ASSERT_GE(account_calls.load(), 2);
   EXPECT_EQ(later_thread.load(), first_thread.load());
   EXPECT_EQ(CountOwnThreads(), threads + 1);
@@ -199,7 +205,7 @@ TEST(StopFromHostCall, StopFromTheHostAfterAnInnerRestartIsKept) {
     Sleep(300);
   });
   plugin.Enable();
-  for (DWORD t = GetTickCount(); !restarted && Since(t) < 10000;) Sleep(5);
+  WaitWhile([&] { return !restarted; });
   ASSERT_TRUE(restarted.load());
   const DWORD start = GetTickCount();
   plugin.Disable();  // waits for the host function to return; the worker then leaves
@@ -243,7 +249,7 @@ TEST(StopFromHostCall, LifecycleCallOnTheWorkersThreadWhileAHostThreadDisables) 
       inner_ms = Since(start);
     });
     plugin.Enable();
-    for (DWORD t = GetTickCount(); outer_ms == ~0u && Since(t) < 10000;) Sleep(5);
+    WaitWhile([&] { return outer_ms == ~0u; });
     ASSERT_NE(outer_ms.load(), ~0u);
     outer.join();
     EXPECT_LT(inner_ms.load(), 100u);

@@ -174,6 +174,16 @@ add_custom_command(OUTPUT ${hostsim_doc}
 target_sources(hostsim_tests PRIVATE ${hostsim_doc})
 target_include_directories(hostsim_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
+# src/bridge/host_api.h inside the bridge's tests, which hold its parameter
+# names to the catalogue's argument names.
+set(host_api_header ${CMAKE_BINARY_DIR}/generated/bridge/host_api_h.inc)
+add_custom_command(OUTPUT ${host_api_header}
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/src/bridge/host_api.h -DOUT=${host_api_header}
+          -P ${CMAKE_SOURCE_DIR}/cmake/embed_one.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/bridge/host_api.h ${CMAKE_SOURCE_DIR}/cmake/embed_one.cmake VERBATIM)
+target_sources(bridge_tests PRIVATE ${host_api_header})
+target_include_directories(bridge_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
+
 # The huge-push test alone is large-address-aware: a host text of 1.5 GiB
 # needs more than the 2 GiB a 32-bit program gets otherwise.
 target_link_options(huge_push_tests PRIVATE -Wl,--large-address-aware)

@@ -14,6 +14,7 @@
 #include "events/event_decoders.h"
 #include "events/event_layouts.h"
 #include "events/event_pushes.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 

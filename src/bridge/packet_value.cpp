@@ -162,13 +162,17 @@ std::string RenderPacketValue(const PacketValue& v) {
     }
     case WireKind::kI64List: {
       std::string out = "[";
-      for (size_t i = 0; i < v.ids.size(); ++i) out += (i ? "," : "") + std::to_string(v.ids[i]);
+      for (size_t i = 0; i < v.ids.size(); ++i) {
+        if (i) out += ",";
+        out += std::to_string(v.ids[i]);
+      }
       return out + "]";
     }
     case WireKind::kCollection: {
       std::string out = "[";
       for (size_t i = 0; i < v.payments.size(); ++i) {
-        out += (i ? "," : "") + std::to_string(v.payments[i].first) + ":" + HundredthsText(v.payments[i].second);
+        if (i) out += ",";
+        out += std::to_string(v.payments[i].first) + ":" + HundredthsText(v.payments[i].second);
       }
       return out + "]";
     }

@@ -16,6 +16,7 @@ function(nerevo_portable_core out root)
     ${root}/src/bridge/packet_writer.cpp
     ${root}/src/bridge/process_heap.cpp
     ${root}/src/events/event_decoders.cpp
+    ${root}/src/events/push_scratch.cpp
     ${root}/src/win/gbk_utf16.cpp)
   set(${out} ${core} PARENT_SCOPE)
 endfunction()

@@ -7,8 +7,21 @@
 // Globals used by the object besides those defined here: the root variable da
 // (which get__load, get__read and get__values use by that name), str_Code
 // (the backslash marker U+2400), str_reg (a global expression for the marker),
-// str_all (the list filled by get__nodeValue) and str_min (2^-1074, set by a
-// handed JSON text that holds numbers too small for a literal).
+// str_all (the list filled by get__nodeValue) and str_reader (the object's
+// JSON reader, see JSON.parse below).
+
+// Powers of two for the numbers of a readied JSON text (json_literal.h):
+// str_pow[k] is 2^(53k-1074), k from 0 to 38, each product exact.
+var str_pow = (function () {
+  var p = [], k, v = 1;
+  for (k = 0; k < 20; k++) v /= 9007199254740992;
+  v /= 16384;
+  for (k = 0; k <= 38; k++) {
+    p[k] = v;
+    v *= 9007199254740992;
+  }
+  return p;
+})();
 
 // The text the object hands over for one statement (a JSON text to read, or a
 // value to store). The object puts it in as a value through the engine's
@@ -25,6 +38,13 @@ function get__load(text) {
   da = null;
   if (text !== null) da = eval('(' + text + ')');
   return da != null;
+}
+
+// The value of a JSON text that the object has checked and readied as for
+// get__load; a SyntaxError when text is null (the text was not JSON).
+function get__json(text) {
+  if (text === null) throw new SyntaxError('JSON.parse');
+  return eval('(' + text + ')');
 }
 
 // Reads the value at a path, which the object hands over as its steps from
@@ -316,30 +336,6 @@ if (!JSON) JSON = {};
 
   // ---- reading ---------------------------------------------------------------
 
-  // One token of JSON text per match. The last alternative takes any other
-  // single character, so the matches cover the text without a gap (the
-  // legacy dialect cannot anchor a search where the last match ended) and
-  // such a character marks the text as not JSON. A member name and its
-  // colon make one token. The groups: 1 whitespace, 2 punctuation, 3 a member
-  // name with its colon and 4 the name alone, 5 a string, 6 a number, 7 a
-  // literal name, 8 anything else.
-  var token = /([\t\n\r ]+)|([,\[\]{}])|(("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")[\t\n\r ]*:)|("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")|(-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+\-]?[0-9]+)?)|(true|false|null)|([\s\S])/g;
-  var escapeSequence = /\\(?:u([0-9a-fA-F]{4})|([\s\S]))/g;
-  var unescapes = { '"': '"', '\\': '\\', '/': '/', b: '\b', f: '\f', n: '\n', r: '\r', t: '\t' };
-
-  // Nesting deeper than this is refused: the engine releases nested values
-  // recursively, and a few thousand levels overflow the thread's stack.
-  var maxDepth = 512;
-
-  function unescapeOne(all, hex, c) {
-    return hex ? String.fromCharCode(parseInt(hex, 16)) : unescapes[c];
-  }
-
-  function stringOf(tokenText) {
-    var body = tokenText.slice(1, tokenText.length - 1);
-    return body.indexOf('\\') < 0 ? body : body.replace(escapeSequence, unescapeOne);
-  }
-
   function fail() {
     throw new SyntaxError('JSON.parse');
   }
@@ -365,77 +361,14 @@ if (!JSON) JSON = {};
   }
 
   if (typeof JSON.parse !== 'function') {
-    // Checks every token against the JSON grammar while it builds the value;
-    // nothing is handed out unless the whole text is JSON, and the text is
-    // never run as script. The tokens are taken by replace with a callback,
-    // which costs the engine far less per token than a loop of exec calls.
+    // The object's own JSON reader (str_reader, put into the engine by the
+    // object) checks the text and readies it for the engine's literal reader,
+    // as for every JSON text the object takes; nothing is handed out unless
+    // the whole text is JSON, and the text is never run as script.
     JSON.parse = function (text, reviver) {
-      var parents = [], parentKeys = [], parentIsArray = [],
-          container = null, inArray = false, key = null, result, holder,
-          // What may come next: 1 a value; 2 a value or ']'; 3 a member name
-          // or '}'; 4 a member name; 5 ',' or the closing bracket; 6 nothing.
-          expect = 1;
-
-      function take(all, space, punctuation, member, name, string, number, literal) {
-        var v, opens = false;
-        if (space) return '';
-        if (punctuation) {
-          if (punctuation === ',') {
-            if (expect !== 5) fail();
-            expect = inArray ? 1 : 4;
-            return '';
-          }
-          if (punctuation === ']' || punctuation === '}') {
-            if (container === null || inArray !== (punctuation === ']')) fail();
-            if (expect !== 5 && expect !== (inArray ? 2 : 3)) fail();
-            container = parents.pop();
-            key = parentKeys.pop();
-            inArray = parentIsArray.pop();
-            expect = container === null ? 6 : 5;
-            return '';
-          }
-          if (expect !== 1 && expect !== 2) fail();
-          if (parents.length >= maxDepth) fail();
-          v = punctuation === '[' ? [] : {};
-          opens = true;
-        } else if (member) {
-          if (expect !== 3 && expect !== 4) fail();
-          key = stringOf(name);
-          expect = 1;
-          return '';
-        } else if (string) {
-          if (expect !== 1 && expect !== 2) fail();
-          v = stringOf(string);
-        } else if (number) {
-          if (expect !== 1 && expect !== 2) fail();
-          // (The dialect's own text-to-number conversion turns 1.5e1 into
-          // NaN; parseFloat reads every number the token allows.)
-          v = parseFloat(number);
-        } else if (literal) {
-          if (expect !== 1 && expect !== 2) fail();
-          v = literal === 'true' ? true : (literal === 'false' ? false : null);
-        } else {
-          fail();
-        }
-        if (container === null) result = v;
-        else if (inArray) container[container.length] = v;
-        else container[key] = v;
-        if (opens) {
-          parents.push(container);
-          parentKeys.push(key);
-          parentIsArray.push(inArray);
-          container = v;
-          inArray = punctuation === '[';
-          key = null;
-          expect = inArray ? 2 : 3;
-        } else {
-          expect = container === null ? 6 : 5;
-        }
-        return '';
-      }
-
-      String(text).replace(token, take);
-      if (expect !== 6) fail();
+      var ready = str_reader.Literal(String(text)), result, holder;
+      if (ready === null) fail();
+      result = eval('(' + ready + ')');
       if (typeof reviver === 'function') {
         holder = {};
         holder[''] = result;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "script/json_literal.h"
 #include "script_test_support.h"
@@ -95,6 +96,57 @@ TEST(ScriptJsonNumbers, EachReadsAsItsValue) {
   EXPECT_EQ(ParsedNumber("1.7976931348623158e308"), kMax);
   EXPECT_EQ(ParsedNumber("5e-324"), std::numeric_limits<double>::denorm_min());
   EXPECT_TRUE(std::signbit(ParsedNumber("-0")));
+}
+
+// Read-in is correctly rounded: 100,000 random doubles (any bits that make a
+// finite number) and the edges, written in their shortest form, parse to
+// exactly the value std::from_chars gives the text.
+TEST(ScriptJsonNumbers, RandomShortestFormsReadAsTheirExactValues) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(),
+                                kMax,
+                                -kMax,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                9007199254740994.0,
+                                0.1,
+                                1e23,
+                                1e-305,
+                                1e-307};
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  while (values.size() < 100000) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double value;
+    std::memcpy(&value, &state, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  std::string text = "[";
+  std::vector<std::string> forms;
+  for (double value : values) {
+    char shortest[40];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+    forms.emplace_back(shortest, end);
+    text += forms.back() + ",";
+  }
+  text.back() = ']';
+  ScriptJson json;
+  ASSERT_TRUE(json.Parse(text));
+  int wrong = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string path = "[";
+    path += std::to_string(i);
+    path += "]";
+    const double got = json.GetNumber(path);
+    if (std::memcmp(&got, &values[i], sizeof got) != 0 && ++wrong <= 10) {
+      ADD_FAILURE() << forms[i] << " read as " << Shown(got);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The values reach every reading: the texts the engine writes for them.

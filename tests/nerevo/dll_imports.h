@@ -125,7 +125,6 @@ inline constexpr DllImport kNerevoImports[] = {
     {"bcrypt.dll", "BCryptOpenAlgorithmProvider"},
     {"msvcrt.dll", "__mb_cur_max"},
     {"msvcrt.dll", "_amsg_exit"},
-    {"msvcrt.dll", "_assert"},
     {"msvcrt.dll", "_beginthreadex"},
     {"msvcrt.dll", "_close"},
     {"msvcrt.dll", "_endthreadex"},

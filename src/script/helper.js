@@ -11,12 +11,12 @@
 // JSON reader, see JSON.parse below).
 
 // Powers of two for the numbers of a readied JSON text (json_literal.h):
-// str_pow[k] is 2^(53k-1074), k from 0 to 38, each product exact.
+// str_pow[k] is 2^(53k-1074), k from 0 to 39, each product exact.
 var str_pow = (function () {
   var p = [], k, v = 1;
   for (k = 0; k < 20; k++) v /= 9007199254740992;
   v /= 16384;
-  for (k = 0; k <= 38; k++) {
+  for (k = 0; k <= 39; k++) {
     p[k] = v;
     v *= 9007199254740992;
   }
@@ -53,8 +53,9 @@ function get__json(text) {
 // da[a][b]... does, and a step from null or undefined throws as it does
 // there. What comes back, by kind:
 //   0 whether the value is neither null nor undefined
-//   1 its text (toString), 2 its JSON text: backslash markers are still in
-//     them, the object turns them back
+//   1 its text (toString; a number as itself), 2 its raw JSON text (see
+//     get__write): backslash markers are still in them, the object turns
+//     them back
 //   3 the value, which must be a text, with its markers turned back
 //   4 null for null or undefined, else its Object.prototype.toString text
 //   5 get__count of it, 6 get__name_All of it, 7 the value itself,
@@ -70,8 +71,8 @@ function get__read(kind, a, b, c, d, e, f, g, h) {
   if (g !== none) { v = v[g];
   if (h !== none) { v = v[h]; }}}}}}}}
   switch (kind) {
-    case 1: s = v.toString(); break;
-    case 2: s = JSON.stringify(v); break;
+    case 1: s = get__text(v); break;
+    case 2: return get__write(v);
     case 0: return v != null;
     case 3: return v.replace(str_reg, '\\');
     case 4: return v == null ? null : Object.prototype.toString.call(v);
@@ -80,8 +81,15 @@ function get__read(kind, a, b, c, d, e, f, g, h) {
     case 8: return get__number(v);
     default: return v;
   }
-  // Whatever is not a text goes to replace, as the statement form has it.
-  return typeof s === 'string' ? s : s.replace(str_reg, '\\');
+  // Whatever is neither a text nor a number goes to replace, as the
+  // statement form has it.
+  return typeof s === 'string' || typeof s === 'number' ? s : s.replace(str_reg, '\\');
+}
+
+// The text form of a value, but a number as itself: the object writes its
+// shortest text (this dialect's toString keeps 15 significant digits).
+function get__text(v) {
+  return typeof v === 'number' ? v : v.toString();
 }
 
 // The value itself, but a negative zero as the text '-0': handed out as a
@@ -160,6 +168,10 @@ function get__extend(target, source) {
   return target;
 }
 
+// The raw JSON text of a value, as the object reads it (json_writing.h):
+// defined with the writer below.
+var get__write;
+
 // JSON reading and writing with the behaviour of ECMAScript 5, for engines
 // that lack it. Functions the engine already has are left in place.
 var JSON;
@@ -197,21 +209,101 @@ if (!JSON) JSON = {};
 
   // ---- writing ---------------------------------------------------------------
 
-  // Characters escaped in strings: the quote, the backslash, the controls and
-  // the invisible or line-breaking characters that texts must not carry raw.
-  var escaped = /[\\"\x00-\x1f\x7f-\x9f\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u200f\u2028-\u202f\u2060-\u206f\ufeff\ufff0-\uffff]/g;
-  var shortEscapes = {
-    '\b': '\\b', '\t': '\\t', '\n': '\\n', '\f': '\\f', '\r': '\\r', '"': '\\"', '\\': '\\\\'
-  };
-
-  function escapeChar(c) {
-    if (hasOwn.call(shortEscapes, c)) return shortEscapes[c];
-    return '\\u' + pad(c.charCodeAt(0).toString(16), 4);
-  }
+  // The writer's text is raw: the object's C++ side finishes it
+  // (json_writing.h). Strings get only \" and \\ here, done by the engine's
+  // own replace; every other escape is made there. Numbers other than
+  // integers below 10^15 are written as a mark holding their exact value,
+  // which becomes their shortest text there: this dialect writes numbers
+  // with 15 significant digits.
+  var hasQuoteOrBackslash = /[\\"]/, backslashes = /\\/g, quotes = /"/g;
 
   function quote(s) {
-    return '"' + s.replace(escaped, escapeChar) + '"';
+    if (!hasQuoteOrBackslash.test(s)) return '"' + s + '"';
+    return '"' + s.replace(backslashes, '\\\\').replace(quotes, '\\"') + '"';
   }
+
+  // smallPow[r] is 2^r, r from 0 to 52.
+  var smallPow = [1];
+  (function () {
+    for (var r = 1; r < 53; r++) smallPow[r] = smallPow[r - 1] * 2;
+  })();
+
+  // 2^k exactly, k from -1074 to 1023.
+  function power(k) {
+    var above = k + 1074;
+    return str_pow[Math.floor(above / 53)] * smallPow[above % 53];
+  }
+
+  // a * 2^k exactly where the result is a double: in two steps, so that
+  // neither factor leaves the double range.
+  function scale(a, k) {
+    var half = k < 0 ? -Math.floor(-k / 2) : Math.floor(k / 2);
+    return a * power(half) * power(k - half);
+  }
+
+  // A finite number: itself when an integer below 10^15 (its text then is
+  // exact and shortest), else the mark U+0001 [-] hi ':' lo ':' k U+0001 with
+  // |v| = (hi * 2^26 + lo) * 2^k, each part an integer this dialect writes
+  // exactly. Not finite: null.
+  function numberText(v) {
+    var a, k, m, hi;
+    if (!isFinite(v)) return 'null';
+    if (v % 1 === 0 && v < 1e15 && v > -1e15) return String(v);
+    a = v < 0 ? -v : v;
+    k = Math.floor(Math.log(a) / Math.LN2) - 52;
+    if (k < -1074) k = -1074;
+    m = scale(a, -k);
+    while (m >= 9007199254740992) m = scale(a, -(++k));
+    while (m < 4503599627370496 && k > -1074) m = scale(a, -(--k));
+    hi = Math.floor(m / 67108864);
+    return '\u0001' + (v < 0 ? '-' : '') + hi + ':' + (m - hi * 67108864) + ':' + k + '\u0001';
+  }
+
+  // The raw text of a value without a replacer or a gap, or undefined when
+  // it has none; `key` is its name in its holder, for toJSON.
+  function fast(value, key, stack) {
+    var type = typeof value, kind, parts, i, n, k, s;
+    if (type === 'string') return quote(value);
+    if (type === 'number') return numberText(value);
+    if (type === 'boolean') return value ? 'true' : 'false';
+    if (value === null) return 'null';
+    if (type !== 'object') return undefined;
+    if (typeof value.toJSON === 'function') {
+      value = value.toJSON(String(key));
+      if (value === null || typeof value !== 'object') return fast(value, key, stack);
+    }
+    kind = classOf(value);
+    if (kind === '[object Number]') return numberText(Number(value));
+    if (kind === '[object String]') return quote(String(value));
+    if (kind === '[object Boolean]') return value.valueOf() ? 'true' : 'false';
+    for (i = 0; i < stack.length; i++) {
+      if (stack[i] === value) throw new TypeError('JSON.stringify');
+    }
+    stack.push(value);
+    parts = [];
+    if (kind === '[object Array]') {
+      for (i = 0, n = value.length; i < n; i++) {
+        s = fast(value[i], i, stack);
+        parts[i] = s === undefined ? 'null' : s;
+      }
+      s = '[' + parts.join(',') + ']';
+    } else {
+      for (k in value) {
+        if (hasOwn.call(value, k)) {
+          s = fast(value[k], k, stack);
+          if (s !== undefined) parts.push(quote(k) + ':' + s);
+        }
+      }
+      s = '{' + parts.join(',') + '}';
+    }
+    stack.pop();
+    return s;
+  }
+
+  // The raw JSON text of v (see above), or undefined when it has none.
+  get__write = function (v) {
+    return fast(v, '', []);
+  };
 
   // The JSON text of holder[key], or undefined when it has none. `state` holds
   // the replacer function or property list, the gap and the objects being
@@ -236,7 +328,7 @@ if (!JSON) JSON = {};
       case 'string':
         return quote(value);
       case 'number':
-        return isFinite(value) ? String(value) : 'null';
+        return numberText(value);
       case 'object':
         return classOf(value) === '[object Array]' ? writeArray(value, state, indent)
                                                    : writeObject(value, state, indent);
@@ -323,14 +415,20 @@ if (!JSON) JSON = {};
   if (typeof JSON.stringify !== 'function') {
     JSON.stringify = function (value, replacer, space) {
       var state = { replacer: null, propertyList: null, gap: gapOf(space), stack: [] };
-      var wrapper = {};
+      var wrapper = {}, raw;
       if (typeof replacer === 'function') {
         state.replacer = replacer;
       } else if (replacer != null && classOf(replacer) === '[object Array]') {
         state.propertyList = propertyList(replacer);
       }
-      wrapper[''] = value;
-      return write('', wrapper, state, '');
+      if (!state.replacer && !state.propertyList && !state.gap) {
+        raw = fast(value, '', []);
+      } else {
+        wrapper[''] = value;
+        raw = write('', wrapper, state, '');
+      }
+      // The object's reader finishes the strings and numbers (json_writing.h).
+      return raw === undefined ? raw : str_reader.Written(raw);
     };
   }
 

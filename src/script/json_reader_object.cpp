@@ -5,11 +5,13 @@
 #include <string>
 
 #include "script/json_literal.h"
+#include "script/json_writing.h"
 #include "win/bstr.h"
 
 namespace {
 
 constexpr DISPID kLiteralId = 1;
+constexpr DISPID kWrittenId = 2;
 
 class JsonReaderObject final : public IDispatch {
  public:
@@ -44,13 +46,14 @@ class JsonReaderObject final : public IDispatch {
     for (UINT i = 0; i < count; ++i) {
       ids[i] = DISPID_UNKNOWN;
       if (i == 0 && names[0] && std::wstring_view(names[0]) == L"Literal") ids[0] = kLiteralId;
+      if (i == 0 && names[0] && std::wstring_view(names[0]) == L"Written") ids[0] = kWrittenId;
       if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
     }
     return result;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT* argument_error) override {
-    if (id != kLiteralId) return DISP_E_MEMBERNOTFOUND;
+    if (id != kLiteralId && id != kWrittenId) return DISP_E_MEMBERNOTFOUND;
     if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
     if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
     if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
@@ -62,6 +65,16 @@ class JsonReaderObject final : public IDispatch {
     }
     try {
       std::wstring text(argument->bstrVal ? argument->bstrVal : L"", SysStringLen(argument->bstrVal));
+      if (id == kWrittenId) {
+        std::wstring finished;
+        if (!FinishJson(text, false, finished)) return E_INVALIDARG;
+        if (result) {
+          VariantInit(result);
+          result->bstrVal = Bstr(finished).Release();
+          result->vt = VT_BSTR;
+        }
+        return S_OK;
+      }
       const bool is_json = MakeEngineLiteral(text);
       if (result) {
         VariantInit(result);

@@ -73,15 +73,15 @@ std::wstring NumberText(double value) {
   const int k = static_cast<int>(digits.size());
   std::string text = value < 0 ? "-" : "";
   if (k <= n && n <= 21) {
-    text += digits + std::string(static_cast<size_t>(n - k), '0');
+    text.append(digits).append(static_cast<size_t>(n - k), '0');
   } else if (0 < n && n <= 21) {
-    text += digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+    text.append(digits, 0, static_cast<size_t>(n)).append(1, '.').append(digits, static_cast<size_t>(n));
   } else if (-6 < n && n <= 0) {
-    text += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+    text.append("0.").append(static_cast<size_t>(-n), '0').append(digits);
   } else {
-    text += digits.substr(0, 1);
-    if (k > 1) text += "." + digits.substr(1);
-    text += (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
+    text.append(digits, 0, 1);
+    if (k > 1) text.append(1, '.').append(digits, 1);
+    text.append(n - 1 < 0 ? "e-" : "e+").append(std::to_string(std::abs(n - 1)));
   }
   return std::wstring(text.begin(), text.end());
 }

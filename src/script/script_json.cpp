@@ -11,6 +11,7 @@
 #include "script/dispatch.h"
 #include "script/json_literal.h"
 #include "script/json_reader_object.h"
+#include "script/json_writing.h"
 #include "script/script_engine.h"
 #include "script/script_path.h"
 #include "win/variant.h"
@@ -52,7 +53,8 @@ enum ReadKind : int32_t {
   kReadNumber = 8,
 };
 
-std::wstring Stringify(const std::wstring& expression) { return L"JSON.stringify(" + expression + L")" + kUnmark; }
+// The raw JSON text of the value, finished in C++ (JsonTextOf).
+std::wstring Stringify(const std::wstring& expression) { return L"get__write(" + expression + L")"; }
 
 // A text that holds a decimal number, as that number.
 bool ParseDecimal(const GbkText& text, double& number) {
@@ -113,15 +115,28 @@ double NumberResult(const Variant& value) {
   return NumberOf(value, number) ? number : 0;
 }
 
-// A text value with every backslash marker turned back into a backslash.
+// A text value with every backslash marker turned back into a backslash; a
+// number as its shortest text.
 GbkText UnmarkedTextOf(const Variant& value) {
   const VARIANT& v = value.Get();
+  double number = 0;
+  if (v.vt != VT_BSTR && v.vt != VT_BOOL && NumberOf(value, number)) return WideToGbk(NumberText(number));
   if (v.vt != VT_BSTR || !v.bstrVal) return {};
   const std::wstring_view text(v.bstrVal, SysStringLen(v.bstrVal));
   if (text.find(kMarker) == std::wstring_view::npos) return WideToGbk(text);
   std::wstring unmarked(text);
   std::replace(unmarked.begin(), unmarked.end(), kMarker, L'\\');
   return WideToGbk(unmarked);
+}
+
+// The writer's raw JSON text, finished: its strings escaped, its numbers
+// written out, every backslash marker turned back.
+GbkText JsonTextOf(const Variant& value) {
+  const VARIANT& v = value.Get();
+  if (v.vt != VT_BSTR || !v.bstrVal) return {};
+  std::wstring finished;
+  if (!FinishJson({v.bstrVal, SysStringLen(v.bstrVal)}, true, finished)) return {};
+  return WideToGbk(finished);
 }
 
 int32_t TypeOfClass(const GbkText& kind) {
@@ -267,7 +282,7 @@ GbkText ScriptJson::GetText(const GbkText& path, bool json_form) const {
   const auto p = Resolve(path);
   if (!p) return {};
   return ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
-    return json_form ? Stringify(Statement(*p)) : Statement(*p) + L".toString()" + kUnmark;
+    return json_form ? Stringify(Statement(*p)) : L"get__text(" + Statement(*p) + L")";
   });
 }
 
@@ -479,7 +494,7 @@ GbkText ScriptJson::ReadText(const Resolved& path, int32_t kind, std::optional<i
                              MakeStatement statement) const {
   Variant text;
   if (!Read(path, kind, index, statement, text)) return {};
-  return UnmarkedTextOf(text);
+  return kind == kReadJson ? JsonTextOf(text) : UnmarkedTextOf(text);
 }
 
 // ---- the engine -------------------------------------------------------------

@@ -149,6 +149,90 @@ TEST(ScriptJsonNumbers, RandomShortestFormsReadAsTheirExactValues) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Numbers written out are the shortest texts that read back as the same
+// double, in JavaScript's form: through ToJson and GetJson, the text form of
+// GetText and the engine's own JSON.stringify.
+TEST(ScriptJsonNumbers, WrittenOutAsTheirShortestTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"3.141592653589793", "3.141592653589793"},
+      {"9007199254740993", "9007199254740992"},
+      {"9007199254740991", "9007199254740991"},
+      {"123456789012345678", "123456789012345680"},
+      {"1.7976931348623157e308", "1.7976931348623157e+308"},
+      {"5e-324", "5e-324"},
+      {"2.2250738585072014e-308", "2.2250738585072014e-308"},
+      {"0.1", "0.1"},
+      {"1e21", "1e+21"},
+      {"1e20", "100000000000000000000"},
+      {"1.5e-7", "1.5e-7"},
+      {"0.000001", "0.000001"},
+      {"-2.5e-5", "-0.000025"},
+      {"999999999999999", "999999999999999"},
+      {"-1000000000000000", "-1000000000000000"},
+      {"0.30000000000000004", "0.30000000000000004"},
+      {"-0", "0"},
+      {"1e400", "null"},
+  };
+  for (const auto& [literal, shown] : cases) {
+    ScriptJson json;
+    ASSERT_TRUE(json.Parse(std::string("{\"n\":[") + literal + "]}")) << literal;
+    EXPECT_EQ(json.ToJson(), std::string("{\"n\":[") + shown + "]}") << literal;
+    EXPECT_EQ(json.GetJson("n[0]"), shown) << literal;
+    EXPECT_EQ(json.GetText("n[0]", true), shown) << literal;
+    EXPECT_EQ(test::EvalText(json, "JSON.stringify(da.n[0])"), shown) << literal;
+    if (std::string(shown) != "null") {
+      EXPECT_EQ(json.GetText("n[0]"), shown) << literal;
+    }
+  }
+  // The largest double stays finite on the way out and back.
+  ScriptJson json;
+  ASSERT_TRUE(json.Parse("[1.7976931348623157e308]"));
+  ScriptJson back;
+  ASSERT_TRUE(back.Parse(json.ToJson()));
+  EXPECT_EQ(back.GetNumber("[0]"), kMax);
+}
+
+// Parse, ToJson, Parse: 100,000 random doubles and the edges keep their bits.
+TEST(ScriptJsonNumbers, RoundTripKeepsEveryBit) {
+  std::vector<double> values = {0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                                kMax, -kMax, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 0.1, -0.1,
+                                1e23, 1e21, 1e15, 999999999999999.0, 1e-7};
+  uint64_t state = 0x2545F4914F6CDD1Du;
+  while (values.size() < 100000) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double value;
+    std::memcpy(&value, &state, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  std::string text = "[";
+  for (double value : values) {
+    char shortest[40];
+    text.append(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr).append(",");
+  }
+  text.back() = ']';
+  ScriptJson json;
+  ASSERT_TRUE(json.Parse(text));
+  const GbkText written = json.ToJson();
+  ScriptJson back;
+  ASSERT_TRUE(back.Parse(written));
+  EXPECT_EQ(back.GetCount(), static_cast<int32_t>(values.size()));
+  int wrong = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string path = "[";
+    path += std::to_string(i);
+    path += "]";
+    const double got = back.GetNumber(path);
+    if (std::memcmp(&got, &values[i], sizeof got) != 0 && ++wrong <= 10) {
+      ADD_FAILURE() << Shown(values[i]) << " came back as " << Shown(got);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  // Each written number is the shortest text: as long as to_chars' one.
+  EXPECT_LE(written.size(), text.size() + values.size() * 4);
+}
+
 // The values reach every reading: the texts the engine writes for them.
 TEST(ScriptJsonNumbers, TextsAndJsonShowTheValues) {
   ScriptJson json;

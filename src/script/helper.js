@@ -210,16 +210,13 @@ if (!JSON) JSON = {};
   // ---- writing ---------------------------------------------------------------
 
   // The writer's text is raw: the object's C++ side finishes it
-  // (json_writing.h). Strings get only \" and \\ here, done by the engine's
-  // own replace; every other escape is made there. Numbers other than
-  // integers below 10^15 are written as a mark holding their exact value,
-  // which becomes their shortest text there: this dialect writes numbers
-  // with 15 significant digits.
-  var hasQuoteOrBackslash = /[\\"]/, backslashes = /\\/g, quotes = /"/g;
-
+  // (json_writing.h). A string goes as U+0002, its length, U+0002 and its
+  // units as they are, escaped there (the engine's own replace is slow on
+  // long texts). Numbers other than integers below 10^15 are written as a
+  // mark holding their exact value, which becomes their shortest text there:
+  // this dialect writes numbers with 15 significant digits.
   function quote(s) {
-    if (!hasQuoteOrBackslash.test(s)) return '"' + s + '"';
-    return '"' + s.replace(backslashes, '\\\\').replace(quotes, '\\"') + '"';
+    return '\u0002' + s.length + '\u0002' + s;
   }
 
   // smallPow[r] is 2^r, r from 0 to 52.
@@ -282,16 +279,34 @@ if (!JSON) JSON = {};
     stack.push(value);
     parts = [];
     if (kind === '[object Array]') {
+      // Integers below 10^15 and strings inline: a call per item costs more
+      // than the rest of the item's writing. join writes such an integer
+      // exactly.
       for (i = 0, n = value.length; i < n; i++) {
-        s = fast(value[i], i, stack);
-        parts[i] = s === undefined ? 'null' : s;
+        s = value[i];
+        type = typeof s;
+        if (type === 'number' && s % 1 === 0 && s < 1e15 && s > -1e15) {
+          parts[i] = s;
+        } else if (type === 'string') {
+          parts[i] = '\u0002' + s.length + '\u0002' + s;
+        } else {
+          s = fast(s, i, stack);
+          parts[i] = s === undefined ? 'null' : s;
+        }
       }
       s = '[' + parts.join(',') + ']';
     } else {
+      n = 0;
       for (k in value) {
         if (hasOwn.call(value, k)) {
-          s = fast(value[k], k, stack);
-          if (s !== undefined) parts.push(quote(k) + ':' + s);
+          s = value[k];
+          type = typeof s;
+          if (type === 'string') {
+            parts[n++] = '\u0002' + k.length + '\u0002' + k + ':\u0002' + s.length + '\u0002' + s;
+          } else {
+            s = fast(s, k, stack);
+            if (s !== undefined) parts[n++] = '\u0002' + k.length + '\u0002' + k + ':' + s;
+          }
         }
       }
       s = '{' + parts.join(',') + '}';

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr wchar_t kNumberMark = 0x0001;
+constexpr wchar_t kStringMark = 0x0002;
 constexpr wchar_t kBackslashMarker = 0x2400;
 
 bool Escaped(wchar_t c) {
@@ -89,28 +90,38 @@ std::wstring NumberText(double value) {
 bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out) {
   out.clear();
   out.reserve(raw.size() + raw.size() / 8);
-  bool in_string = false;
   size_t plain = 0;  // the start of the stretch not yet copied
   for (size_t at = 0; at < raw.size(); ++at) {
     const wchar_t c = raw[at];
-    if (in_string) {
-      if (c == L'\\') {
-        ++at;  // \" or \\: the writer's own escapes
-      } else if (c == L'"') {
-        in_string = false;
-      } else if (Escaped(c) || (unmark && c == kBackslashMarker)) {
-        out.append(raw, plain, at - plain);
-        if (c == kBackslashMarker) {
+    if (c == kStringMark) {
+      out.append(raw, plain, at - plain);
+      size_t i = at + 1;
+      long long length = 0;
+      if (!ReadInteger(raw, i, false, length) || i == raw.size() || raw[i] != kStringMark ||
+          static_cast<unsigned long long>(length) > raw.size() - i - 1) {
+        return false;
+      }
+      const std::wstring_view text = raw.substr(i + 1, static_cast<size_t>(length));
+      out += L'"';
+      size_t from = 0;
+      for (size_t k = 0; k < text.size(); ++k) {
+        const wchar_t u = text[k];
+        if (u != L'"' && u != L'\\' && !Escaped(u) && !(unmark && u == kBackslashMarker)) continue;
+        out.append(text, from, k - from);
+        if (u == L'"' || u == L'\\') {
+          out += L'\\';
+          out += u;
+        } else if (u == kBackslashMarker) {
           out += L'\\';
         } else {
-          AppendEscape(c, out);
+          AppendEscape(u, out);
         }
-        plain = at + 1;
+        from = k + 1;
       }
-      continue;
-    }
-    if (c == L'"') {
-      in_string = true;
+      out.append(text, from, std::wstring_view::npos);
+      out += L'"';
+      at = i + static_cast<size_t>(length);
+      plain = at + 1;
     } else if (c == kNumberMark) {
       out.append(raw, plain, at - plain);
       size_t i = at + 1;

@@ -279,9 +279,23 @@ if (!JSON) JSON = {};
     stack.push(value);
     parts = [];
     if (kind === '[object Array]') {
-      // Integers below 10^15 and strings inline: a call per item costs more
-      // than the rest of the item's writing. join writes such an integer
-      // exactly.
+      // An array of numbers below 10^15 in magnitude whose join shows no
+      // fraction, exponent, NaN or Infinity is an array of integers that join
+      // writes exactly: join writes it all. Each item costs a check here, far
+      // less than writing it below.
+      i = value.length;
+      while (i-- && (s = value[i], s < 1e15 && s > -1e15 && s - 0 === s));
+      if (i < 0) {
+        s = value.join(',');
+        if (s.indexOf('.') < 0 && s.indexOf('e') < 0 && s.indexOf('E') < 0 && s.indexOf('N') < 0 &&
+            s.indexOf('I') < 0) {
+          stack.pop();
+          return '[' + s + ']';
+        }
+      }
+      // Otherwise integers below 10^15 and strings inline: a call per item
+      // costs more than the rest of the item's writing. join writes such an
+      // integer exactly.
       for (i = 0, n = value.length; i < n; i++) {
         s = value[i];
         type = typeof s;

@@ -222,19 +222,9 @@ double Best(int runs, Step step) {
 // A text of `count` random doubles (any finite bit pattern) in their
 // shortest forms.
 GbkText RandomShortestForms(int count) {
-  GbkText text = "[";
-  uint64_t state = 0x9E3779B97F4A7C15u;
-  for (int i = 0; i < count;) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    double value;
-    std::memcpy(&value, &state, sizeof value);
-    if (!std::isfinite(value)) continue;
-    char shortest[40];
-    text.append(i++ ? "," : "").append(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
-  }
-  return text + "]";
+  std::vector<double> values;
+  test::FillWithRandomDoubles(values, static_cast<size_t>(count), 0x9E3779B97F4A7C15u);
+  return test::ShortestFormsArray(values);
 }
 
 // The reader's share of Parse: the C++ check and hand-over alone, against

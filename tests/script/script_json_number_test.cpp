@@ -24,16 +24,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 
-// The correctly rounded value of a JSON number, overflow and underflow
-// included: the value the engine is to get.
-double ValueOf(const std::string& literal) {
-  const bool negative = literal[0] == '-';
-  double value = 0;
-  const char* from = literal.data() + (negative ? 1 : 0);
-  const auto result = std::from_chars(from, literal.data() + literal.size(), value);
-  if (result.ec == std::errc::result_out_of_range) value = std::strtod(from, nullptr);
-  return negative ? -value : value;
-}
+double ValueOf(const std::string& literal) { return test::CorrectlyRounded(literal); }
 
 std::string Shown(double value) {
   char text[40];
@@ -98,6 +89,22 @@ TEST(ScriptJsonNumbers, EachReadsAsItsValue) {
   EXPECT_TRUE(std::signbit(ParsedNumber("-0")));
 }
 
+// How many items of the root array differ from `values` in any bit; the
+// first ten are reported.
+int ItemsDifferingFrom(const ScriptJson& json, const std::vector<double>& values) {
+  int wrong = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string path = "[";
+    path += std::to_string(i);
+    path += "]";
+    const double got = json.GetNumber(path);
+    if (std::memcmp(&got, &values[i], sizeof got) != 0 && ++wrong <= 10) {
+      ADD_FAILURE() << "item " << i << ": " << Shown(values[i]) << " read as " << Shown(got);
+    }
+  }
+  return wrong;
+}
+
 // Read-in is correctly rounded: 100,000 random doubles (any bits that make a
 // finite number) and the edges, written in their shortest form, parse to
 // exactly the value std::from_chars gives the text.
@@ -116,37 +123,11 @@ TEST(ScriptJsonNumbers, RandomShortestFormsReadAsTheirExactValues) {
                                 1e23,
                                 1e-305,
                                 1e-307};
-  uint64_t state = 0x9E3779B97F4A7C15u;
-  while (values.size() < 100000) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    double value;
-    std::memcpy(&value, &state, sizeof value);
-    if (std::isfinite(value)) values.push_back(value);
-  }
-  std::string text = "[";
-  std::vector<std::string> forms;
-  for (double value : values) {
-    char shortest[40];
-    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
-    forms.emplace_back(shortest, end);
-    text += forms.back() + ",";
-  }
-  text.back() = ']';
+  test::FillWithRandomDoubles(values, 100000, 0x9E3779B97F4A7C15u);
+  const GbkText text = test::ShortestFormsArray(values);
   ScriptJson json;
   ASSERT_TRUE(json.Parse(text));
-  int wrong = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::string path = "[";
-    path += std::to_string(i);
-    path += "]";
-    const double got = json.GetNumber(path);
-    if (std::memcmp(&got, &values[i], sizeof got) != 0 && ++wrong <= 10) {
-      ADD_FAILURE() << forms[i] << " read as " << Shown(got);
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(ItemsDifferingFrom(json, values), 0);
 }
 
 // Numbers written out are the shortest texts that read back as the same
@@ -197,38 +178,15 @@ TEST(ScriptJsonNumbers, RoundTripKeepsEveryBit) {
   std::vector<double> values = {0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
                                 kMax, -kMax, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 0.1, -0.1,
                                 1e23, 1e21, 1e15, 999999999999999.0, 1e-7};
-  uint64_t state = 0x2545F4914F6CDD1Du;
-  while (values.size() < 100000) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    double value;
-    std::memcpy(&value, &state, sizeof value);
-    if (std::isfinite(value)) values.push_back(value);
-  }
-  std::string text = "[";
-  for (double value : values) {
-    char shortest[40];
-    text.append(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr).append(",");
-  }
-  text.back() = ']';
+  test::FillWithRandomDoubles(values, 100000, 0x2545F4914F6CDD1Du);
+  const GbkText text = test::ShortestFormsArray(values);
   ScriptJson json;
   ASSERT_TRUE(json.Parse(text));
   const GbkText written = json.ToJson();
   ScriptJson back;
   ASSERT_TRUE(back.Parse(written));
   EXPECT_EQ(back.GetCount(), static_cast<int32_t>(values.size()));
-  int wrong = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::string path = "[";
-    path += std::to_string(i);
-    path += "]";
-    const double got = back.GetNumber(path);
-    if (std::memcmp(&got, &values[i], sizeof got) != 0 && ++wrong <= 10) {
-      ADD_FAILURE() << Shown(values[i]) << " came back as " << Shown(got);
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(ItemsDifferingFrom(back, values), 0);
   // Each written number is the shortest text: as long as to_chars' one.
   EXPECT_LE(written.size(), text.size() + values.size() * 4);
 }

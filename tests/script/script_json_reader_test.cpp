@@ -17,15 +17,7 @@
 
 namespace {
 
-// The correctly rounded value of a JSON number.
-double ValueOf(const std::string& literal) {
-  const bool negative = literal[0] == '-';
-  double value = 0;
-  const char* from = literal.data() + (negative ? 1 : 0);
-  const auto result = std::from_chars(from, literal.data() + literal.size(), value);
-  if (result.ec == std::errc::result_out_of_range) value = std::strtod(from, nullptr);
-  return negative ? -value : value;
-}
+double ValueOf(const std::string& literal) { return test::CorrectlyRounded(literal); }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -114,7 +114,7 @@ Floor MeasureFloor(const GbkText& list, int accounts) {
   {
     Variant globals;
     GetProperty(control.Get(), L"CodeObject", globals);
-    PutProperty(DispatchOf(globals).Get(), L"s", Variant::Text(GbkToWide(list)));
+    PutProperty(DispatchOf(globals).Get(), L"s", Variant::Text(GbkToUtf16<wchar_t>(list)));
   }
   Variant result;
   const Variant literal = Variant::Text(L"x = eval('(' + s + ')'), 1");
@@ -170,7 +170,7 @@ void PrintScriptCalls(int accounts) {
   t = Now();
   json.emplace();
   const double fresh = Now() - t;
-  std::wstring text = GbkToWide(list);
+  std::wstring text = GbkToUtf16<wchar_t>(list);
   t = Now();
   const bool checked = MakeEngineLiteral(text);
   const double check = Now() - t;
@@ -230,7 +230,7 @@ GbkText RandomShortestForms(int count) {
 // The reader's share of Parse: the C++ check and hand-over alone, against
 // Parse as a whole and the engine's own evaluation of the text as a literal.
 void PrintReaderCost(const char* name, const GbkText& text) {
-  const std::wstring wide = GbkToWide(text);
+  const std::wstring wide = GbkToUtf16<wchar_t>(text);
   const double check = Best(3, [&] {
     std::wstring copy = wide;
     MakeEngineLiteral(copy);

@@ -145,7 +145,7 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
   matches_.clear();
   groups_ = 0;
   ran_ = false;
-  subject_ = Variant::Text(GbkToWide(subject));
+  subject_ = Variant::Text(GbkToUtf16<wchar_t>(subject));
   CreateDispatchObject(L"VBScript.RegExp", expression_);
   IDispatch* re = expression_.Get();
   if (!re) return false;
@@ -154,7 +154,7 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
   // The class has no such property: the write fails, and a dot keeps not
   // matching line breaks.
   PutProperty(re, L"Singleline", Variant::Bool(true));
-  const std::wstring wide_pattern = GbkToWide(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern);
+  const std::wstring wide_pattern = GbkToUtf16<wchar_t>(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern);
   const std::wstring text = WideOf(subject_);
 
   // The first match: also what tells a pattern the class rejects.
@@ -257,7 +257,7 @@ GbkText RegexObject::Replace(const GbkText& replacement) const {
   // The replacement as a JavaScript engine reads it: $$ a dollar sign, $&
   // the match, $` the text before it, $' the text after it, $n and $nn a
   // group (the two-digit one where that group exists); anything else as it is.
-  const std::wstring with = GbkToWide(replacement);
+  const std::wstring with = GbkToUtf16<wchar_t>(replacement);
   const std::wstring subject = WideOf(subject_);
   std::wstring out;
   size_t from = 0;
@@ -307,7 +307,7 @@ GbkText RegexObject::Replace(const GbkText& replacement) const {
     from = after;
   }
   out.append(subject, std::min(from, subject.size()), std::wstring::npos);
-  return WideToGbk(out);
+  return Utf16ToGbk(out);
 }
 
 int32_t RegexObject::GetMatchCount() const { return static_cast<int32_t>(matches_.size()); }
@@ -321,7 +321,7 @@ GbkText RegexObject::GetMatchText(int32_t n, int32_t* position) const {
   if (position) *position = kNotFound;
   const Match* match = MatchAt(n);
   if (!match) return {};
-  GbkText text = WideToGbk(match->text);
+  GbkText text = Utf16ToGbk(match->text);
   if (position) *position = BytePosition(*match, text);
   return text;
 }
@@ -330,7 +330,7 @@ GbkText RegexObject::GetSubMatchText(int32_t n, int32_t g, int32_t* position) co
   if (position) *position = kNotFound;
   const Match* match = MatchAt(n);
   if (!match || g < 1 || g > groups_) return {};
-  GbkText text = WideToGbk(GroupsAt(*match)[static_cast<size_t>(g) - 1]);
+  GbkText text = Utf16ToGbk(GroupsAt(*match)[static_cast<size_t>(g) - 1]);
   if (position) *position = BytePosition(*match, text);
   return text;
 }
@@ -344,7 +344,7 @@ int32_t RegexObject::BytePosition(const Match& match, const GbkText& text) const
   // subject before the match are those of that many units.
   const std::wstring subject = WideOf(subject_);
   const size_t first = std::min(match.first, subject.size());
-  const size_t from = first ? WideToGbk({subject.data(), first}).size() : 0;
+  const size_t from = first ? Utf16ToGbk({subject.data(), first}).size() : 0;
   const bool fold = ignore_case.Type() == VT_BOOL && ignore_case.Get().boolVal != VARIANT_FALSE;
   const size_t found = FindGbk(TextOf(subject_), text, from, fold);
   return found == GbkText::npos ? kNotFound : static_cast<int32_t>(found);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <string_view>
 
 #include "base/text_length.h"
@@ -18,36 +17,24 @@
 #include "table/hash_support.h"
 #include "table/hash_table.h"
 #include "win/module_folder.h"
-#include "win/srw_lock.h"
 
 namespace {
 
-// Enable, disable and unload may come from several host threads at once.
-SrwLock g_lifecycle;
-bool g_enabled = false;  // OnEnable ran and OnDisable has not yet
-
-// The lifecycle lock for _启用 and _禁用. On the worker's own thread (the host
-// calling in from inside a host function the worker called) a host thread
-// may hold it while it waits for this very worker to leave; waiting for the
-// lock there would keep the worker in until that wait gives up and ends the
-// thread. So there the lock is tried until it is had or the worker is asked
-// to stop: then the holder is stopping this worker (a disable) or waiting to
-// replace it (an enable), and this call counts as made just before that.
+// The lifecycle lock (lifecycle.h) for the scope: on the worker's own thread
+// it may be given up for the worker's stop, and then it is not held.
 class LifecycleLock {
  public:
   LifecycleLock() {
-    if (!OnWorkerThread()) {
-      g_lifecycle.lock();
+    Lifecycle& lifecycle = Shell().lifecycle;
+    if (OnWorkerThread()) {
+      held_ = lifecycle.TakeUnless(WorkerStopEvent());
+    } else {
+      lifecycle.Take();
       held_ = true;
-      return;
-    }
-    while (!(held_ = g_lifecycle.try_lock())) {
-      if (OnStoppingWorkerThread()) return;
-      Sleep(1);
     }
   }
   ~LifecycleLock() {
-    if (held_) g_lifecycle.unlock();
+    if (held_) Shell().lifecycle.Give();
   }
   LifecycleLock(const LifecycleLock&) = delete;
   LifecycleLock& operator=(const LifecycleLock&) = delete;
@@ -96,9 +83,10 @@ int32_t ShellEnable(HandlersSource handlers) noexcept {
     PluginHandlers& h = handlers();
     LifecycleLock lock;
     if (!lock) return;
-    if (!g_enabled) {
+    bool& enabled = Shell().enabled;
+    if (!enabled) {
       h.OnEnable(Host());
-      g_enabled = true;
+      enabled = true;
     }
     if (h.HasWorker()) StartWorker(h);  // without a stop signal or a thread: no worker, one log line
   });
@@ -110,8 +98,9 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
     LifecycleLock lock;
     if (!lock) return;
     StopWorker();
-    if (!g_enabled) return;
-    g_enabled = false;
+    bool& enabled = Shell().enabled;
+    if (!enabled) return;
+    enabled = false;
     handlers().OnDisable(Host());
   });
 }
@@ -140,12 +129,11 @@ bool ShellAttach(HMODULE module) noexcept {
     // The table's heap entry points are found here, while no host thread can
     // call in yet.
     InitHashSupport();
-    StartUp();
-    return true;
-  } catch (...) {  // no memory for the process-wide objects: the load fails
-    TearDown();
-    return false;
+    if (StartUp()) return true;
+  } catch (...) {  // no memory for the shell's state: the load fails
   }
+  TearDown();
+  return false;
 }
 
 void ShellDetach(bool process_exit) noexcept {
@@ -155,10 +143,12 @@ void ShellDetach(bool process_exit) noexcept {
   // An unload that came without _卸载: no thread of the plug-in may outlive
   // the library's code (see worker_control.h). No handler runs here: the
   // loader lock is held.
-  {
-    std::lock_guard lock(g_lifecycle);
+  if (StartedUp()) {
+    Lifecycle& lifecycle = Shell().lifecycle;
+    lifecycle.Take();
     StopWorkerAtUnload();
-    g_enabled = false;
+    Shell().enabled = false;
+    lifecycle.Give();
   }
   TearDown();
   ReleasePushStorage();

@@ -40,7 +40,8 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept;
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept;
 
 // The library's attach and detach notifications. Attach records the library's
-// folder and creates the process-wide objects (false: the load should fail).
+// folder and creates the shell's state (plugin_state.h; false: the load
+// should fail).
 // The detach of an unload (not of process exit) first makes sure no worker
 // thread is left (worker_control.h: StopWorkerAtUnload), then releases them.
 bool ShellAttach(HMODULE module) noexcept;

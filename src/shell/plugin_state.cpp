@@ -1,33 +1,28 @@
 #include "shell/plugin_state.h"
 
-#include "bridge/host_api.h"
+#include <memory>
 
 namespace {
 
-PluginInfo* g_info = nullptr;
-HostApi* g_host_api = nullptr;
-GbkText* g_last_identity = nullptr;
+// Not an object with a destructor: at process exit, when other threads may
+// have stopped anywhere, nothing of it is released.
+ShellState* g_state = nullptr;
 
 }  // namespace
 
-void StartUp() {
-  if (g_info) return;
-  g_info = new PluginInfo();
-  g_host_api = new HostApi();
-  g_last_identity = new GbkText();
+bool StartUp() {
+  if (g_state) return true;
+  auto state = std::make_unique<ShellState>();
+  if (!state->lifecycle.Create()) return false;
+  g_state = state.release();
+  return true;
 }
 
 void TearDown() {
-  delete g_info;
-  g_info = nullptr;
-  delete g_host_api;  // and with it the host's function table
-  g_host_api = nullptr;
-  delete g_last_identity;
-  g_last_identity = nullptr;
+  delete g_state;  // and with it the host's function table
+  g_state = nullptr;
 }
 
-bool StartedUp() { return g_info && g_host_api && g_last_identity; }
+bool StartedUp() { return g_state != nullptr; }
 
-PluginInfo& Plugin() { return *g_info; }
-HostApi& Host() { return *g_host_api; }
-GbkText& LastIdentityText() { return *g_last_identity; }
+ShellState& Shell() { return *g_state; }

@@ -29,12 +29,51 @@
 // thread, once the routine has returned.
 //
 // Either way the thread's exit code is 0xFFFFFFFF. The caller serialises the
-// calls (the shell holds its lifecycle lock).
+// calls (the shell holds its lifecycle lock). The worker's state is a part of
+// the shell's (plugin_state.h: ShellState::worker).
 #pragma once
 
 #include <windows.h>
 
-class PluginHandlers;
+#include <atomic>
+
+#include "shell/plugin_handlers.h"
+#include "win/srw_lock.h"
+#include "win/stop_signal.h"
+#include "win/unique_handle.h"
+
+// What the worker's thread is handed: its handlers and its stop.
+class WorkerThreadContext : public WorkerContext {
+ public:
+  PluginHandlers* handlers = nullptr;
+  StopSignal stop;
+
+  HostApi& Host() override;
+  bool StopRequested() override;
+  bool Wait(std::chrono::milliseconds length) override;
+};
+
+// The worker, as the shell keeps it. The functions below use the shell's.
+struct WorkerState {
+  // Changed only under the shell's lifecycle lock. The context's stop is
+  // released only after the thread has ended.
+  WorkerThreadContext context;
+  UniqueThread thread;
+  // Read on any thread without a lock. The worker thread's id, written by the
+  // worker itself before it runs anything, so that its own calls into the
+  // plug-in know it from its first step; cleared before its handle is closed
+  // (after that the id may be reused).
+  std::atomic<DWORD> thread_id{0};
+  std::atomic<int> terminations{0};
+  // A start asked on the worker's own thread after a stop asked there (the
+  // host disabled and enabled again inside one host call the worker made):
+  // the worker cannot wait for itself to leave, so it runs its routine again
+  // on its own thread instead. Its own lock, which the worker takes without
+  // the lifecycle lock: every stop withdraws the wish before it asks, under
+  // it, so a stop is never lost to the restart's withdrawal of the old one.
+  SrwLock restart_lock;
+  bool restart = false;  // guarded by restart_lock
+};
 
 // How a stop found the worker.
 enum class WorkerExit {
@@ -61,9 +100,9 @@ bool StartWorker(PluginHandlers& handlers);
 // True on the worker's own thread (the host calling in from inside a host
 // function the worker called).
 bool OnWorkerThread();
-// True there once a stop has been asked of the worker: whoever asked may be
-// waiting for this very thread to leave.
-bool OnStoppingWorkerThread();
+// The worker's stop event, set once a stop has been asked of it: on its own
+// thread, whoever asked may be waiting for this very thread to leave.
+HANDLE WorkerStopEvent();
 
 // Returns only when no worker of this plug-in runs, except when called on
 // the worker's own thread (kAsked).

@@ -11,7 +11,6 @@ class SrwLock {
   SrwLock(const SrwLock&) = delete;
   SrwLock& operator=(const SrwLock&) = delete;
   void lock() noexcept { AcquireSRWLockExclusive(&lock_); }
-  bool try_lock() noexcept { return TryAcquireSRWLockExclusive(&lock_) != 0; }
   void unlock() noexcept { ReleaseSRWLockExclusive(&lock_); }
 
  private:

@@ -81,7 +81,6 @@ inline constexpr DllImport kNerevoImports[] = {
     {"KERNEL32.dll", "TlsFree"},
     {"KERNEL32.dll", "TlsGetValue"},
     {"KERNEL32.dll", "TlsSetValue"},
-    {"KERNEL32.dll", "TryAcquireSRWLockExclusive"},
     {"KERNEL32.dll", "TryEnterCriticalSection"},
     {"KERNEL32.dll", "VirtualProtect"},
     {"KERNEL32.dll", "VirtualQuery"},

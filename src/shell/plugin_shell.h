@@ -43,6 +43,6 @@ void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept
 // folder and creates the shell's state (plugin_state.h; false: the load
 // should fail).
 // The detach of an unload (not of process exit) first makes sure no worker
-// thread is left (worker_control.h: StopWorkerAtUnload), then releases them.
+// thread is left (worker_control.h: StopWorkerAtUnload), then releases it.
 bool ShellAttach(HMODULE module) noexcept;
 void ShellDetach(bool process_exit) noexcept;

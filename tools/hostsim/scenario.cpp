@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/closest_word.h"
 #include "base/gbk_text.h"
 #include "bridge/hex_text.h"
 #include "bridge/packet_writer.h"
@@ -109,7 +110,7 @@ bool KnownFunction(const std::string& name, const Context& context, std::string&
     known.emplace_back(f.name);
     known.emplace_back(f.method);
   }
-  const std::string close = Closest(name, known);
+  const std::string close = ClosestWord(name, known);
   error = "no host function " + name +
           (close.empty() ? " (the table step prints the host's functions)" : " (did you mean " + close + "?)");
   return false;
@@ -686,7 +687,7 @@ bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, s
   const std::string entry = words[0].text;
   const std::vector<std::string>& entries = BarrierEntries();
   if (entry != "*" && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
-    const std::string close = Closest(entry, entries);
+    const std::string close = ClosestWord(entry, entries);
     std::string all;
     for (const std::string& e : entries) all += " " + e;
     error = "no entry " + entry + (close.empty() ? "" : " (did you mean " + close + "?)") +
@@ -777,7 +778,7 @@ bool BuildStep(Step& step, const Context& context, std::string& error) {
   std::vector<std::string> names;
   for (const StepKind& s : kSteps) names.emplace_back(s.name);
   for (const PushKind& kind : kPushKinds) names.emplace_back(kind.step);
-  const std::string close = Closest(step.command, names);
+  const std::string close = ClosestWord(step.command, names);
   error = "unknown step " + step.command + (close.empty() ? " (" + HostsimDocs() + " lists the steps)" : " (did you mean " + close + "?)");
   return false;
 }

@@ -125,8 +125,8 @@ testing::Matcher<const TestHost::Call&> SentGroupMessage(A account, G group, T t
   return CallTo("SendGroupMessage", NumberArg("account", account), NumberArg("group", group), TextArg("text", text));
 }
 template <typename A, typename F, typename T>
-testing::Matcher<const TestHost::Call&> SentFriendMessage(A account, F friend_number, T text) {
-  return CallTo("SendFriendMessage", NumberArg("account", account), NumberArg("friend", friend_number),
+testing::Matcher<const TestHost::Call&> SentFriendMessage(A account, F friend_account, T text) {
+  return CallTo("SendFriendMessage", NumberArg("account", account), NumberArg("friend_account", friend_account),
                 TextArg("text", text));
 }
 template <typename A, typename G, typename M, typename T>

@@ -37,7 +37,7 @@ TEST(CallMatchers, MatchCallsByFunctionAndNamedArguments) {
   EXPECT_THAT(calls, Contains(SentFriendMessage(10001, Gt(400), HasSubstr("好"))));
   EXPECT_THAT(calls, Contains(SentTempMessage(10001, 123, 789, "t")));
   EXPECT_THAT(calls, Contains(Logged(HasSubstr("on"))));
-  EXPECT_THAT(calls, Contains(CallTo("群聊_置全体禁言", Arg("flag", true), Arg("group", 123))));
+  EXPECT_THAT(calls, Contains(CallTo("群聊_置全体禁言", Arg("on", true), Arg("group", 123))));
   EXPECT_THAT(calls, Contains(CallTo("SetGroupMuteAll")));
   EXPECT_THAT(calls, Not(Contains(SentGroupMessage(10001, 124, "pong"))));
   EXPECT_THAT(calls, Not(Contains(CallTo("BringOnline"))));

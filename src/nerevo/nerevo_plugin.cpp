@@ -6,6 +6,7 @@
 #include "relogin/settings_file.h"
 #include "relogin/settings_window.h"
 #include "shell/plugin_handlers.h"
+#include "win/monotonic_clock.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ class WorkerEnvironment : public ReloginEnvironment {
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
   GbkText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
   GbkText PluginName() override { return kPluginIdentity.name; }
-  std::chrono::milliseconds Now() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-  }
+  std::chrono::milliseconds Now() override { return MonotonicNow(); }
   bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
 
  private:

@@ -210,8 +210,10 @@ std::string OneAccount(const std::string& number, const std::string& info) {
 TEST(ReloginLoop, MissingEmptyOrZeroTuningChangesNothing) {
   auto run = [](const std::map<std::string, std::string>& tuning) {
     ScriptedEnvironment env;
-    env.accounts = kAccountList;
-    env.allowed = {10001, 4294967297, 0};
+    // With two accounts whose state is 0, as a text and as a number: a
+    // trigger text of 0 would make them candidates.
+    env.accounts = "{\"20001\":{\"附加信息\":\"0\"},\"20002\":{\"附加信息\":0}," + kAccountList.substr(1);
+    env.allowed = {10001, 4294967297, 0, 20001, 20002};
     env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
     env.seconds_waits_allowed = 4;
     env.tuning = tuning;
@@ -221,7 +223,7 @@ TEST(ReloginLoop, MissingEmptyOrZeroTuningChangesNothing) {
   const std::vector<std::string> plain = run({});
   EXPECT_EQ(std::count(plain.begin(), plain.end(), "accounts"), 4);
   for (const char* value : {"", "0", "-0", "abc", "-7"}) {
-    EXPECT_EQ(run({{"触发状态", ""}, {"最多尝试", value}, {"重试间隔", value}, {"仅候选暂停", value},
+    EXPECT_EQ(run({{"触发状态", std::string(value) == "0" ? "0" : ""}, {"最多尝试", value}, {"重试间隔", value}, {"仅候选暂停", value},
                    {"记录结果", value}}),
               plain)
         << value;

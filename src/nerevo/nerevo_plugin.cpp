@@ -18,7 +18,7 @@ class WorkerEnvironment : public ReloginEnvironment {
   void OutputLog(const GbkText& message) override { context_.Host().OutputLog(message, 0); }
   GbkText GetFrameworkAccounts() override { return context_.Host().GetFrameworkAccounts(); }
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
-  void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
+  bool BringOnline(int64_t account) override { return context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
   GbkText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
   GbkText PluginName() override { return kPluginIdentity.name; }

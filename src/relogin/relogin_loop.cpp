@@ -26,6 +26,7 @@ struct WorkerState {
   ScriptJson accounts;  // its engine and COM belong to this thread
   std::vector<GbkText> names;
   AttemptBook book;
+  bool without_list = false;  // the last pass saw no list (and said so)
 };
 
 class Pass {
@@ -41,6 +42,15 @@ class Pass {
   bool Run() {
     state_.accounts.Parse(env_.GetFrameworkAccounts());
     state_.accounts.GetMemberNames(state_.names);
+    // An empty reply, one that is not JSON or not an object, or an object
+    // without members is a hiccup of the host, not a list without accounts:
+    // the rows stay as they are, so no account given up on is offered anew.
+    if (state_.names.empty()) {
+      if (!state_.without_list && tuning_.log_outcomes) env_.OutputLog(env_.PluginName() + kWithoutListLog);
+      state_.without_list = true;
+      return true;
+    }
+    state_.without_list = false;
     const size_t count = state_.names.size();
     for (size_t i = 0; i < count; ++i) {
       const bool offered = Visit(state_.names[i]);
@@ -81,8 +91,8 @@ class Pass {
   void Offer(const GbkText& name) {
     const int64_t account = DecimalToInt64(name);
     const bool allowed = env_.CanLoginAgain(account);
-    if (allowed) env_.BringOnline(account);
-    if (tuning_.log_outcomes) Log(name, allowed ? kBroughtOnlineLog : kRefusedLog);
+    const bool online = allowed && env_.BringOnline(account);
+    if (tuning_.log_outcomes) Log(name, online ? kBroughtOnlineLog : allowed ? kNotBroughtOnlineLog : kRefusedLog);
   }
 
   void Log(const GbkText& name, const GbkText& what) {

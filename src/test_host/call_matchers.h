@@ -45,8 +45,6 @@ struct ArgCheck {
   std::string shown;  // an exact text as people read it (UTF-8); "" for a matcher's own words
 };
 
-bool IsNumberItem(Item item);
-bool IsTextItem(Item item);
 // "account", "text" and the like, described for a failure message.
 void Describe(const ArgCheck& check, std::ostream* os);
 // Whether the call's argument passes the check; why not, into `why`.
@@ -143,8 +141,9 @@ testing::Matcher<const TestHost::Call&> Logged(T text) {
 
 namespace call_matchers_detail {
 
-inline bool IsNumberItem(Item item) { return item == Item::kI64 || item == Item::kI32 || item == Item::kBool8; }
-inline bool IsTextItem(Item item) { return item == Item::kText32 || item == Item::kTextTail; }
+inline bool IsNumberKind(WireKind kind) {
+  return kind == WireKind::kI16 || kind == WireKind::kI32 || kind == WireKind::kI64 || kind == WireKind::kBool8;
+}
 
 inline void Describe(const ArgCheck& check, std::ostream* os) {
   *os << check.name << " ";
@@ -169,14 +168,14 @@ inline bool Check(const TestHost::Call& call, const ArgCheck& check, std::string
   }
   testing::StringMatchResultListener inner;
   if (check.number) {
-    if (!IsNumberItem(value->item)) {
+    if (!IsNumberKind(value->kind)) {
       why = check.name + " is not a number (TextArg takes a text)";
       return false;
     }
     if (check.number->MatchAndExplain(value->number, &inner)) return true;
     why = check.name + " is " + std::to_string(value->number);
   } else {
-    if (!IsTextItem(value->item)) {
+    if (!IsTextKind(value->kind)) {
       why = check.name + " is not a text (NumberArg takes a number)";
       return false;
     }

@@ -496,7 +496,7 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
     return false;
   }
   // The leading arguments: the reply answers the calls whose packet begins with them.
-  const std::vector<std::pair<std::string, ValueKind>> shape = ArgumentShape(function);
+  const std::vector<std::pair<std::string, WireKind>> shape = ArgumentShape(function);
   PacketWriter prefix;
   prefix.Reset();
   for (size_t i = at; i < colon; ++i) {
@@ -505,8 +505,8 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
       error = std::string(function->name) + " has " + std::to_string(shape.size()) + " arguments before its reply";
       return false;
     }
-    Value v;
-    if (shape[item].second == ValueKind::kMemRef) {
+    PacketValue v;
+    if (shape[item].second == WireKind::kMemRef) {
       error = shape[item].first + " is passed by reference: a reply cannot depend on it";
       return false;
     }
@@ -514,7 +514,7 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
       error = shape[item].first + ": " + error;
       return false;
     }
-    WriteValue(prefix, v);
+    WritePacketValue(prefix, v);
   }
   ScriptedReply reply;
   if (!EncodeReply(*function, std::vector<Word>(words.begin() + colon + 1, words.end()), reply, error)) return false;
@@ -670,7 +670,7 @@ bool BuildStepTimeout(const std::string& argument, const Context&, Run& run, std
 }
 
 std::string BarrierText(const BarrierLine& line) {
-  return "call #" + std::to_string(line.call) + " 输出日志 text=" + Quote(line.text);
+  return "call #" + std::to_string(line.call) + " 输出日志 text=" + QuotedText(line.text);
 }
 
 // expect-barrier <entry>|* [reason=<text>|reason~=<text>]: the shell's
@@ -733,7 +733,7 @@ bool BuildExpectWorkerKilled(const std::string& argument, const Context&, Run& r
     ExtendGuardedStep(r.within_ms);
     BarrierLine taken;
     if (!r.TakeBarrierLine([](const BarrierLine& line) { return line.killed; }, r.within_ms, taken)) {
-      why = "the worker was not ended by force (no line " + Quote(kWorkerKilledLine) + " in " +
+      why = "the worker was not ended by force (no line " + QuotedText(kWorkerKilledLine) + " in " +
             std::to_string(r.within_ms) + " ms)";
       return false;
     }

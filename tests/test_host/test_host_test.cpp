@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_host/test_host.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "test_host/test_host.h"
+#include "win/gbk_utf16.h"
 
 namespace call_matchers_detail {
 

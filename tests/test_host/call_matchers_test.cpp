@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "win/gbk_utf16.h"
+
 namespace {
 
 using testing::Contains;

@@ -236,6 +236,11 @@ set_tests_properties(native_lane PROPERTIES TIMEOUT 1800 LABELS native)
 # through its scenario in the simulator.
 add_test(NAME example_echo COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-example ${CMAKE_BINARY_DIR} echo Echo.dll)
 set_tests_properties(example_echo PROPERTIES TIMEOUT 900)
+# Byte-wise uses of a HostText do not compile, and say what to use instead.
+add_test(NAME host_text_misuse COMMAND ${CMAKE_COMMAND} -DCOMPILER=${NEREVO_NATIVE_CXX}
+  -DINCLUDE=${CMAKE_SOURCE_DIR}/src -DSOURCE=${CMAKE_SOURCE_DIR}/tests/bridge/compile_fail/host_text_misuse.cpp
+  "-DEXPECT=HostText::find counts bytes and can match inside a GBK character: use Find or Contains;HostText::substr can cut a GBK character;a byte of a HostText may be half a GBK character"
+  -P ${CMAKE_SOURCE_DIR}/cmake/expect_compile_error.cmake)
 # The kit's answers to its users' mistakes (configuring and compiling only).
 add_test(NAME kit_mistakes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-kit-mistakes ${CMAKE_BINARY_DIR})
 set_tests_properties(kit_mistakes PROPERTIES TIMEOUT 900)

@@ -14,11 +14,11 @@ void ReadField(PacketReader& r, Record& e) {
   constexpr const auto& f = std::get<I>(EventLayout<Record>::fields);
   auto& held = f.In(e);
   using Field = std::remove_cvref_t<decltype(f)>;
-  if constexpr (Field::wire == EventWire::kI16) {
+  if constexpr (Field::wire == WireKind::kI16) {
     held = r.ReadI16();
-  } else if constexpr (Field::wire == EventWire::kI32) {
+  } else if constexpr (Field::wire == WireKind::kI32) {
     held = r.ReadI32();  // into a 64-bit member: sign-extended
-  } else if constexpr (Field::wire == EventWire::kI64) {
+  } else if constexpr (Field::wire == WireKind::kI64) {
     held = r.ReadI64();
   } else {
     held = r.ReadText32();

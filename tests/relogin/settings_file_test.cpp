@@ -99,6 +99,15 @@ TEST_F(SettingsFileTest, TuningKeysLiveInTheirOwnSectionAndReadEmptyWhenMissing)
   EXPECT_EQ(SettingsFile::Read("最多尝试"), "9");  // the delays' section keeps its own
 }
 
+// The profile functions cut blanks at both ends of a value and one pair of
+// quotes around it (as the README tells); blanks inside stay.
+TEST_F(SettingsFileTest, ValuesLoseTheBlanksAndQuotesAroundThem) {
+  WriteFileBytes("[重登配置]\r\n触发状态=  离线 | 掉线  \r\n最多尝试=\"3\"\r\n重试间隔= ' 60 ' \r\n");
+  EXPECT_EQ(SettingsFile::ReadTuning("触发状态").text, "离线 | 掉线");
+  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试").text, "3");
+  EXPECT_EQ(SettingsFile::ReadTuning("重试间隔").text, " 60 ");
+}
+
 // A tuning text is read whole, so that the last status text of a long list
 // is not cut into a shorter one; beyond the limit it reads as missing, and
 // says it was too long.

@@ -562,7 +562,7 @@ TEST(ReloginLoop, TheSettingsLineNamesEveryValueThatMeansNothing) {
   }
 }
 
-// 3x means nothing now: no limit, as without the key.
+// A value that means nothing (1x) leaves the key's default: no limit.
 TEST(ReloginLoop, AnIgnoredValueLeavesTheKeysDefault) {
   ScriptedEnvironment env;
   env.tuning = {{"最多尝试", "1x"}};

@@ -5,6 +5,7 @@
 
 #include "bridge/packet_reader.h"
 #include "events/event_layouts.h"
+#include "events/event_push_list.h"
 
 namespace {
 
@@ -41,16 +42,17 @@ template <typename Record>
 
 }  // namespace
 
-FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) { return Decode<FriendMessageEvent>(hex, size); }
-GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) { return Decode<GroupMessageEvent>(hex, size); }
-TempMessageEvent DecodeTempMessage(const char* hex, size_t size) { return Decode<TempMessageEvent>(hex, size); }
-GroupEvent DecodeGroupEvent(const char* hex, size_t size) { return Decode<GroupEvent>(hex, size); }
-FriendEvent DecodeFriendEvent(const char* hex, size_t size) { return Decode<FriendEvent>(hex, size); }
-SelfEvent DecodeSelfEvent(const char* hex, size_t size) { return Decode<SelfEvent>(hex, size); }
+template <typename Record>
+Record DecodeEvent(const char* hex, size_t size) {
+  return Decode<Record>(hex, size);
+}
+template <typename Record>
+Record DecodeEvent(const GbkText& hex) {
+  return Decode<Record>(hex.data(), hex.size());
+}
 
-FriendMessageEvent DecodeFriendMessage(const GbkText& hex) { return DecodeFriendMessage(hex.data(), hex.size()); }
-GroupMessageEvent DecodeGroupMessage(const GbkText& hex) { return DecodeGroupMessage(hex.data(), hex.size()); }
-TempMessageEvent DecodeTempMessage(const GbkText& hex) { return DecodeTempMessage(hex.data(), hex.size()); }
-GroupEvent DecodeGroupEvent(const GbkText& hex) { return DecodeGroupEvent(hex.data(), hex.size()); }
-FriendEvent DecodeFriendEvent(const GbkText& hex) { return DecodeFriendEvent(hex.data(), hex.size()); }
-SelfEvent DecodeSelfEvent(const GbkText& hex) { return DecodeSelfEvent(hex.data(), hex.size()); }
+#define NEREVO_RECORD_DECODER(ordinal, Name, entry, Record)   \
+  template Record DecodeEvent<Record>(const char*, size_t); \
+  template Record DecodeEvent<Record>(const GbkText&);
+#define NEREVO_PACKET_DECODER(ordinal, Name, entry)
+NEREVO_EVENT_PUSHES(NEREVO_RECORD_DECODER, NEREVO_PACKET_DECODER)

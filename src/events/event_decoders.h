@@ -16,18 +16,11 @@
 #include "base/bytes.h"
 #include "events/event_records.h"
 
-FriendMessageEvent DecodeFriendMessage(const GbkText& hex);
-GroupMessageEvent DecodeGroupMessage(const GbkText& hex);
-TempMessageEvent DecodeTempMessage(const GbkText& hex);
-GroupEvent DecodeGroupEvent(const GbkText& hex);
-FriendEvent DecodeFriendEvent(const GbkText& hex);
-SelfEvent DecodeSelfEvent(const GbkText& hex);
-
+// The record of a push, for every record of the push list
+// (event_push_list.h): DecodeEvent<GroupMessageEvent>(hex).
+template <typename Record>
+Record DecodeEvent(const GbkText& hex);
 // The same on text where it lies (the size bytes at hex; the host's own text,
 // for the push entries): nothing is copied first.
-FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size);
-GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size);
-TempMessageEvent DecodeTempMessage(const char* hex, size_t size);
-GroupEvent DecodeGroupEvent(const char* hex, size_t size);
-FriendEvent DecodeFriendEvent(const char* hex, size_t size);
-SelfEvent DecodeSelfEvent(const char* hex, size_t size);
+template <typename Record>
+Record DecodeEvent(const char* hex, size_t size);

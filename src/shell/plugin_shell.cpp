@@ -55,20 +55,34 @@ class LifecycleLock {
   bool held_ = false;
 };
 
-// PushKind follows the exports' order, as kEventPushes does.
-static_assert(std::size(kEventPushes) == static_cast<size_t>(PushKind::kSelfEvent) + 1);
-
+// The handler of each push, with its packet decoded: into its record, or to
+// its bytes for a push without one.
 void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex) {
   HostApi& host = Host();
   switch (kind) {
-    case PushKind::kFriendEvent: handlers.OnFriendEvent(host, DecodeFriendEvent(hex.data(), hex.size())); break;
-    case PushKind::kFriendMessage: handlers.OnFriendMessage(host, DecodeFriendMessage(hex.data(), hex.size())); break;
-    case PushKind::kTempMessage: handlers.OnTempMessage(host, DecodeTempMessage(hex.data(), hex.size())); break;
-    case PushKind::kChannelMessage: handlers.OnChannelMessage(host, HexTextToBytes(hex)); break;
-    case PushKind::kGroupEvent: handlers.OnGroupEvent(host, DecodeGroupEvent(hex.data(), hex.size())); break;
-    case PushKind::kGroupMessage: handlers.OnGroupMessage(host, DecodeGroupMessage(hex.data(), hex.size())); break;
-    case PushKind::kSelfEvent: handlers.OnSelfEvent(host, DecodeSelfEvent(hex.data(), hex.size())); break;
+#define NEREVO_DELIVER_RECORD(ordinal, Name, entry, Record) \
+  case PushKind::k##Name: handlers.On##Name(host, DecodeEvent<Record>(hex.data(), hex.size())); break;
+#define NEREVO_DELIVER_PACKET(ordinal, Name, entry) \
+  case PushKind::k##Name: handlers.On##Name(host, HexTextToBytes(hex)); break;
+    NEREVO_EVENT_PUSHES(NEREVO_DELIVER_RECORD, NEREVO_DELIVER_PACKET)
+#undef NEREVO_DELIVER_RECORD
+#undef NEREVO_DELIVER_PACKET
   }
+}
+
+// Whether the handlers read a push of `kind`: every push with a record, and
+// one without when they ask for it.
+bool Wanted(PluginHandlers& handlers, PushKind kind) {
+  switch (kind) {
+#define NEREVO_WANTED_RECORD(ordinal, Name, entry, Record) \
+  case PushKind::k##Name: return true;
+#define NEREVO_WANTED_PACKET(ordinal, Name, entry) \
+  case PushKind::k##Name: return handlers.Wants##Name##s();
+    NEREVO_EVENT_PUSHES(NEREVO_WANTED_RECORD, NEREVO_WANTED_PACKET)
+#undef NEREVO_WANTED_RECORD
+#undef NEREVO_WANTED_PACKET
+  }
+  return false;
 }
 
 }  // namespace
@@ -113,7 +127,7 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
   RunBehindBarrier(kEventPushes[static_cast<int>(kind)].entry, ReportToHost, [&] {
     PluginHandlers& h = handlers();
-    if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) {
+    if (!Wanted(h, kind)) {
       // Nothing reads this push: its text is copied and released, as the
       // host's texts always are.
       const GbkText copy = CopyHostText(hex);

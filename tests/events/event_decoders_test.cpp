@@ -19,7 +19,7 @@ GbkText Push(const std::function<void(PacketWriter&)>& build) {
 }
 
 TEST(EventDecoders, FriendMessageInDeclarationOrder) {
-  const FriendMessageEvent e = DecodeFriendMessage(Push([](PacketWriter& w) {
+  const FriendMessageEvent e = DecodeEvent<FriendMessageEvent>(Push([](PacketWriter& w) {
     w.WriteI64(10001);
     w.WriteU16(0xFFFF);
     w.WriteI32(1);
@@ -42,7 +42,7 @@ TEST(EventDecoders, FriendMessageInDeclarationOrder) {
 }
 
 TEST(EventDecoders, GroupMessageReadsLaterFieldsRightAfterEachText) {
-  const GroupMessageEvent e = DecodeGroupMessage(Push([](PacketWriter& w) {
+  const GroupMessageEvent e = DecodeEvent<GroupMessageEvent>(Push([](PacketWriter& w) {
     w.WriteI64(1);
     w.WriteU16(3000);
     w.WriteI32(2);
@@ -76,7 +76,7 @@ TEST(EventDecoders, GroupMessageReadsLaterFieldsRightAfterEachText) {
 }
 
 TEST(EventDecoders, TempMessageWidensTheInnerNumber) {
-  const TempMessageEvent e = DecodeTempMessage(Push([](PacketWriter& w) {
+  const TempMessageEvent e = DecodeEvent<TempMessageEvent>(Push([](PacketWriter& w) {
     w.WriteI64(42);
     w.WriteI32(2);
     w.WriteU32(0xFFFFFFFF);
@@ -116,7 +116,7 @@ void WriteElevenValues(PacketWriter& w) {
 }
 
 TEST(EventDecoders, GroupEventCarriesLong3Fourth) {
-  const GroupEvent e = DecodeGroupEvent(Push(WriteElevenValues));
+  const GroupEvent e = DecodeEvent<GroupEvent>(Push(WriteElevenValues));
   EXPECT_EQ(e.long1, 1);
   EXPECT_EQ(e.eventType, 3014);
   EXPECT_EQ(e.short2, -1);
@@ -131,7 +131,7 @@ TEST(EventDecoders, GroupEventCarriesLong3Fourth) {
 }
 
 TEST(EventDecoders, FriendEventCarriesLong2SeventhAndLong3Eighth) {
-  const FriendEvent e = DecodeFriendEvent(Push([](PacketWriter& w) {
+  const FriendEvent e = DecodeEvent<FriendEvent>(Push([](PacketWriter& w) {
     w.WriteI64(1);
     w.WriteU16(2005);
     w.WriteU16(3000);
@@ -160,7 +160,7 @@ TEST(EventDecoders, FriendEventCarriesLong2SeventhAndLong3Eighth) {
 }
 
 TEST(EventDecoders, SelfEvent) {
-  const SelfEvent e = DecodeSelfEvent(Push([](PacketWriter& w) {
+  const SelfEvent e = DecodeEvent<SelfEvent>(Push([](PacketWriter& w) {
     w.WriteI64(-7);
     w.WriteU16(1);
     w.WriteText32("self");
@@ -180,9 +180,9 @@ TEST(EventDecoders, InPlaceTextIsReadForItsSizeOnly) {
     w.WriteText32("self");
   });
   const GbkText followed = self + " 00 00 00 00 00 00 00 05 41 42 43 44 45";
-  EXPECT_EQ(DecodeSelfEvent(followed.data(), self.size()), DecodeSelfEvent(self));
-  EXPECT_EQ(DecodeSelfEvent(followed.data(), self.size()).text1, "self");
-  EXPECT_EQ(DecodeSelfEvent(followed.data(), 0), SelfEvent());
+  EXPECT_EQ(DecodeEvent<SelfEvent>(followed.data(), self.size()), DecodeEvent<SelfEvent>(self));
+  EXPECT_EQ(DecodeEvent<SelfEvent>(followed.data(), self.size()).text1, "self");
+  EXPECT_EQ(DecodeEvent<SelfEvent>(followed.data(), 0), SelfEvent());
 
   const GbkText long_text(3000, 'x');
   const GbkText large = Push([&](PacketWriter& w) {
@@ -190,7 +190,7 @@ TEST(EventDecoders, InPlaceTextIsReadForItsSizeOnly) {
     w.WriteU16(2);
     w.WriteText32(long_text);
   });
-  EXPECT_EQ(DecodeSelfEvent(large.data(), large.size()).text1, long_text);
+  EXPECT_EQ(DecodeEvent<SelfEvent>(large.data(), large.size()).text1, long_text);
 }
 
 TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
@@ -213,7 +213,7 @@ TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
       {"count one short", {0, 0, 0, 1, 0x41, 0x42}, "A", 0x4200000000000000},
   };
   for (const Case& c : cases) {
-    const GroupMessageEvent e = DecodeGroupMessage(Push([&](PacketWriter& w) {
+    const GroupMessageEvent e = DecodeEvent<GroupMessageEvent>(Push([&](PacketWriter& w) {
       w.WriteBytes(ByteBuffer(8 + 2 + 12 + 16, 0));
       w.WriteBytes(c.text1);
       w.WriteBytes(after);
@@ -226,12 +226,12 @@ TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
 TEST(EventDecoders, TextsThatCarryNoPacketGiveEmptyRecords) {
   const GbkText kTexts[] = {"", "ABC", "ZZ", "0", "00 0", "\xA1\xA1", "AB\nCD"};
   for (const GbkText& text : kTexts) {
-    EXPECT_EQ(DecodeFriendMessage(text), FriendMessageEvent()) << text;
-    EXPECT_EQ(DecodeGroupMessage(text), GroupMessageEvent()) << text;
-    EXPECT_EQ(DecodeTempMessage(text), TempMessageEvent()) << text;
-    EXPECT_EQ(DecodeGroupEvent(text), GroupEvent()) << text;
-    EXPECT_EQ(DecodeFriendEvent(text), FriendEvent()) << text;
-    EXPECT_EQ(DecodeSelfEvent(text), SelfEvent()) << text;
+    EXPECT_EQ(DecodeEvent<FriendMessageEvent>(text), FriendMessageEvent()) << text;
+    EXPECT_EQ(DecodeEvent<GroupMessageEvent>(text), GroupMessageEvent()) << text;
+    EXPECT_EQ(DecodeEvent<TempMessageEvent>(text), TempMessageEvent()) << text;
+    EXPECT_EQ(DecodeEvent<GroupEvent>(text), GroupEvent()) << text;
+    EXPECT_EQ(DecodeEvent<FriendEvent>(text), FriendEvent()) << text;
+    EXPECT_EQ(DecodeEvent<SelfEvent>(text), SelfEvent()) << text;
   }
 }
 
@@ -241,19 +241,19 @@ TEST(EventDecoders, ShortPacketLeavesLaterFieldsZero) {
   SelfEvent self;
   self.long1 = 42;
   self.eventType = -1;
-  EXPECT_EQ(DecodeSelfEvent(text), self);
+  EXPECT_EQ(DecodeEvent<SelfEvent>(text), self);
   FriendMessageEvent message;
   message.long1 = 42;
   message.short1 = -1;
-  EXPECT_EQ(DecodeFriendMessage(text), message);
+  EXPECT_EQ(DecodeEvent<FriendMessageEvent>(text), message);
   TempMessageEvent temp;
   temp.long1 = 42;
-  EXPECT_EQ(DecodeTempMessage(text), temp);
+  EXPECT_EQ(DecodeEvent<TempMessageEvent>(text), temp);
   // A short read leaves the cursor, so a narrower later field may still find
   // its bytes: two bytes are too few for long1 but make short1.
   FriendMessageEvent two;
   two.short1 = -2;
-  EXPECT_EQ(DecodeFriendMessage("FF FE"), two);
+  EXPECT_EQ(DecodeEvent<FriendMessageEvent>("FF FE"), two);
 }
 
 }  // namespace

@@ -11,10 +11,9 @@ include(cmake/embed.cmake)
 # and the tools: every floor of src/ up to the plug-in shell (src/shell/,
 # exports included): the host client, the event records, the objects. What
 # is Nerevo's own (the re-login worker, its settings, its handlers) sits on
-# the floors above and is left out. The test host (src/test_host/) is the
-# kit's too: built natively for handler tests (the native build), and here alike.
+# the floors above and is left out, and so is the test host (below).
 add_library(nerevo_core STATIC ${base_sources} ${win_sources} ${table_sources} ${bridge_sources}
-  ${events_sources} ${script_sources} ${shell_sources} ${test_host_sources})
+  ${events_sources} ${script_sources} ${shell_sources})
 add_library(Nerevo::sdk ALIAS nerevo_core)
 set_target_properties(nerevo_core PROPERTIES EXPORT_NAME sdk OUTPUT_NAME nerevo_sdk)
 # Headers keep their folder: "base/bytes.h" here and in an installed kit.
@@ -30,6 +29,13 @@ target_compile_definitions(nerevo_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN3
 nerevo_target(nerevo_core)
 embed_text_files(nerevo_core ${CMAKE_SOURCE_DIR}/src/script)
 target_link_libraries(nerevo_core PUBLIC bcrypt ole32 oleaut32 uuid user32 gdi32 comctl32)
+
+# The test host (src/test_host/), the kit's host for handler tests: shipped
+# in the kit's native part (the native build); here a library of its own for
+# the tests under Wine, outside the one the kit ships.
+add_library(nerevo_test_host STATIC ${test_host_sources})
+nerevo_target(nerevo_test_host)
+target_link_libraries(nerevo_test_host PUBLIC nerevo_core)
 
 # ---- Nerevo's own floors: the re-login worker, then Nerevo.dll -------------
 add_library(nerevo_relogin STATIC ${relogin_sources})
@@ -154,7 +160,7 @@ foreach(dir ${test_dirs})
       add_executable(${exe} ${test_sources})
       nerevo_target(${exe})
       target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-      target_link_libraries(${exe} PRIVATE hostsim_host nerevo_core nerevo_test_main GTest::gtest)
+      target_link_libraries(${exe} PRIVATE hostsim_host nerevo_test_host nerevo_core nerevo_test_main GTest::gtest)
       target_link_options(${exe} PRIVATE -static)
       add_dependencies(${exe} Nerevo hostsim)
       add_test(NAME ${folder} COMMAND ${exe})
@@ -217,7 +223,7 @@ nerevo_test_plugin(hostsim_probe ${CMAKE_SOURCE_DIR}/tests/hostsim/probe/probe_p
 nerevo_test_plugin(hostsim_broken ${CMAKE_SOURCE_DIR}/tests/hostsim/broken/broken_plugin.cpp)
 
 # The kit's native part, tested natively (its test files run under Wine
-# too, in test_host_tests and base_tests).
+# too, in test_host_tests, win_tests and bridge_tests).
 add_test(NAME native_kit COMMAND ${CMAKE_BINARY_DIR}/native/native_kit_tests)
 
 # The native lane (scripts/native-lane: its own build trees, the fuzz presets),
@@ -233,5 +239,7 @@ set_tests_properties(example_echo PROPERTIES TIMEOUT 900)
 add_test(NAME kit_mistakes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-kit-mistakes ${CMAKE_BINARY_DIR})
 set_tests_properties(kit_mistakes PROPERTIES TIMEOUT 900)
 
-# ---- the floors of src/: no include against the direction -----------------
-add_test(NAME layering COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-includes)
+# ---- the floors of src/: no include, and no symbol of an object file, against
+# the direction (the objects of every library of src/ and of Nerevo.dll)
+add_test(NAME floors COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-floors $<TARGET_OBJECTS:nerevo_core>
+  $<TARGET_OBJECTS:nerevo_test_host> $<TARGET_OBJECTS:nerevo_relogin> $<TARGET_OBJECTS:Nerevo>)

@@ -39,7 +39,7 @@ install(FILES ${CMAKE_BINARY_DIR}/NerevoTestHostConfig.cmake ${CMAKE_BINARY_DIR}
 if(NEREVO_TESTS)
   nerevo_find_googletest()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test_host/*.cpp)
-  list(APPEND test_sources ${CMAKE_SOURCE_DIR}/tests/base/gbk_conversion_test.cpp
+  list(APPEND test_sources ${CMAKE_SOURCE_DIR}/tests/win/gbk_conversion_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/bridge/host_endpoint_test.cpp)
   add_executable(native_kit_tests ${test_sources})
   nerevo_target(native_kit_tests)

@@ -15,6 +15,7 @@
 #include "events/event_layouts.h"
 #include "events/event_pushes.h"
 #include "events/push_packet.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "events/event_decoders.h"
 
+#include <limits>
 #include <string_view>
 #include <utility>
 
+#include "bridge/hex_text.h"
 #include "bridge/packet_reader.h"
 #include "events/event_layouts.h"
 #include "events/event_push_list.h"
@@ -22,21 +24,27 @@ void ReadField(PacketReader& r, Record& e) {
   } else if constexpr (Field::wire == WireKind::kI64) {
     held = r.ReadI64();
   } else {
-    held = r.ReadText32();
+    r.ReadText32(held);
   }
 }
 
+// The fields in the table's order, one straight run of reads, inlined into
+// each decoder; every member of the record is written.
+template <typename Record>
+[[gnu::always_inline]] inline void ReadFields(PacketReader& r, Record& e) {
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (ReadField<Record, I>(r, e), ...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(EventLayout<Record>::fields)>>>());
+}
+
 // Each push's bytes go into a reader of its own; if no block can be had the
-// reader stays empty and the record all zeros. The fields are read in the
-// table's order, one straight run of reads, inlined into each decoder.
+// reader stays empty and the record all zeros.
 template <typename Record>
 [[gnu::always_inline]] inline Record Decode(const char* hex, size_t size) {
   PacketReader r;
   r.LoadHex(std::string_view(hex, size));
   Record e;
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (ReadField<Record, I>(r, e), ...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(EventLayout<Record>::fields)>>>());
+  ReadFields(r, e);
   return e;
 }
 
@@ -51,8 +59,25 @@ Record DecodeEvent(const GbkText& hex) {
   return Decode<Record>(hex.data(), hex.size());
 }
 
+template <typename Record>
+const Record& DecodeInto(std::string_view hex, PushScratch& scratch) {
+  const size_t bound = HexBytesBound(hex.size());
+  PacketReader r;
+  if (bound > 0) {
+    uint8_t* const block = scratch.Block(bound);
+    const size_t count = HexTextToBytes(hex, block);
+    // Longer than the reader's counts go: what a reader of its own would not
+    // have loaded either.
+    if (count <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) r.Attach(block, static_cast<int32_t>(count));
+  }
+  Record& e = scratch.Get<Record>();
+  ReadFields(r, e);
+  return e;
+}
+
 #define NEREVO_RECORD_DECODER(ordinal, Name, entry, Record)   \
   template Record DecodeEvent<Record>(const char*, size_t); \
-  template Record DecodeEvent<Record>(const GbkText&);
+  template Record DecodeEvent<Record>(const GbkText&);      \
+  template const Record& DecodeInto<Record>(std::string_view, PushScratch&);
 #define NEREVO_PACKET_DECODER(ordinal, Name, entry)
 NEREVO_EVENT_PUSHES(NEREVO_RECORD_DECODER, NEREVO_PACKET_DECODER)

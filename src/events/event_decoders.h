@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "events/event_records.h"
+#include "events/push_scratch.h"
 
 // The record of a push, for every record of the push list
 // (event_push_list.h): DecodeEvent<GroupMessageEvent>(hex).
@@ -24,3 +26,12 @@ Record DecodeEvent(const GbkText& hex);
 // for the push entries): nothing is copied first.
 template <typename Record>
 Record DecodeEvent(const char* hex, size_t size);
+
+// The same into storage kept from push to push (push_scratch.h): the bytes go
+// into the scratch's block and the record is the scratch's own of that kind,
+// every field overwritten, its texts keeping their blocks; it stays valid
+// until the scratch's next use. A push of a size seen before allocates
+// nothing. Throws std::bad_alloc when the block cannot be had. For every
+// record of the push list, as above.
+template <typename Record>
+const Record& DecodeInto(std::string_view hex, PushScratch& scratch);

@@ -1,5 +1,6 @@
 #include "shell/plugin_shell.h"
 
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "shell/barrier.h"
 #include "shell/identity.h"
 #include "shell/plugin_state.h"
+#include "shell/push_storage.h"
 #include "shell/worker_control.h"
 #include "table/hash_support.h"
 #include "table/hash_table.h"
@@ -56,14 +58,18 @@ class LifecycleLock {
 };
 
 // The handler of each push, with its packet decoded: into its record, or to
-// its bytes for a push without one.
-void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex) {
+// its bytes for a push without one. Both live in the push's scratch until the
+// handler has returned.
+void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex, PushScratch& scratch) {
   HostApi& host = Host();
   switch (kind) {
 #define NEREVO_DELIVER_RECORD(ordinal, Name, entry, Record) \
-  case PushKind::k##Name: handlers.On##Name(host, DecodeEvent<Record>(hex.data(), hex.size())); break;
+  case PushKind::k##Name: handlers.On##Name(host, DecodeInto<Record>(hex, scratch)); break;
 #define NEREVO_DELIVER_PACKET(ordinal, Name, entry) \
-  case PushKind::k##Name: handlers.On##Name(host, HexTextToBytes(hex)); break;
+  case PushKind::k##Name:                           \
+    HexTextToBytes(hex, scratch.PacketBytes());     \
+    handlers.On##Name(host, scratch.PacketBytes()); \
+    break;
     NEREVO_EVENT_PUSHES(NEREVO_DELIVER_RECORD, NEREVO_DELIVER_PACKET)
 #undef NEREVO_DELIVER_RECORD
 #undef NEREVO_DELIVER_PACKET
@@ -127,16 +133,18 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
   RunBehindBarrier(kEventPushes[static_cast<int>(kind)].entry, ReportToHost, [&] {
     PluginHandlers& h = handlers();
+    // The host's text is read where it lies, never written: its length is
+    // found with the vector scan (TextLength), and it is copied or decoded
+    // once, into storage kept from push to push (push_storage.h).
+    const std::string_view text(hex ? hex : "", TextLength(hex));
+    const PushStorage scratch;
     if (!Wanted(h, kind)) {
-      // Nothing reads this push: its text is copied and released, as the
-      // host's texts always are.
-      const GbkText copy = CopyHostText(hex);
+      // Nothing reads this push: its text is only copied, as the host's
+      // texts always are.
+      std::memcpy(scratch->Block(text.size() + 1), text.data(), text.size() + 1);
       return;
     }
-    // The host's text is read where it lies, never written: its length is
-    // found with the vector scan (TextLength) and it is decoded once, straight
-    // into the packet reader's own block.
-    Deliver(h, kind, std::string_view(hex ? hex : "", TextLength(hex)));
+    Deliver(h, kind, text, *scratch);
   });
 }
 
@@ -167,4 +175,5 @@ void ShellDetach(bool process_exit) noexcept {
     g_enabled = false;
   }
   TearDown();
+  ReleasePushStorage();
 }

@@ -1,0 +1,53 @@
+// PushScratch: the storage one push is decoded into, kept from one push to
+// the next so that a push of a size seen before needs no fresh block and
+// faults in no fresh page: a block for the packet's bytes (or for the channel
+// push's copy of its text), one record of each kind whose texts keep their
+// blocks, and the bytes of a push without a record (the channel message). A scratch serves one push at a
+// time; the shell keeps a few (shell/push_storage.h) and trims each it takes
+// back, so what stays is bounded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+
+#include "base/bytes.h"
+#include "events/event_push_list.h"
+#include "events/event_records.h"
+
+class PushScratch {
+ public:
+  PushScratch() = default;
+  ~PushScratch();
+  PushScratch(const PushScratch&) = delete;
+  PushScratch& operator=(const PushScratch&) = delete;
+
+  // The block, at least `size` bytes, its contents not kept; grown only when
+  // smaller. Throws std::bad_alloc when no block can be had.
+  uint8_t* Block(size_t size);
+  template <typename Record>
+  Record& Get() {
+    return std::get<Record>(records_);
+  }
+  ByteBuffer& PacketBytes() { return packet_; }  // a push without a record
+
+  // The bytes held outside the object: the block and the texts' blocks.
+  size_t HeldBytes() const;
+  // Releases everything held when that comes to more than `most` bytes (so
+  // one huge push leaves nothing behind).
+  void Trim(size_t most);
+
+ private:
+  void ReleaseBlock();
+
+  uint8_t* block_ = nullptr;
+  size_t block_size_ = 0;
+  // One of every record of the push list.
+#define NEREVO_SCRATCH_RECORD(ordinal, Name, entry, Record) std::tuple<Record>(),
+#define NEREVO_SCRATCH_PACKET(ordinal, Name, entry)
+  using Records = decltype(std::tuple_cat(NEREVO_EVENT_PUSHES(NEREVO_SCRATCH_RECORD, NEREVO_SCRATCH_PACKET) std::tuple<>()));
+#undef NEREVO_SCRATCH_RECORD
+#undef NEREVO_SCRATCH_PACKET
+  Records records_;
+  ByteBuffer packet_;
+};

@@ -45,7 +45,8 @@ class PushScratch {
   // One of every record of the push list.
 #define NEREVO_SCRATCH_RECORD(ordinal, Name, entry, Record) std::tuple<Record>(),
 #define NEREVO_SCRATCH_PACKET(ordinal, Name, entry)
-  using Records = decltype(std::tuple_cat(NEREVO_EVENT_PUSHES(NEREVO_SCRATCH_RECORD, NEREVO_SCRATCH_PACKET) std::tuple<>()));
+  using Records =
+      decltype(std::tuple_cat(NEREVO_EVENT_PUSHES(NEREVO_SCRATCH_RECORD, NEREVO_SCRATCH_PACKET) std::tuple<>()));
 #undef NEREVO_SCRATCH_RECORD
 #undef NEREVO_SCRATCH_PACKET
   Records records_;

@@ -25,6 +25,8 @@ class WorkerEnvironment : public ReloginEnvironment {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   }
   bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
+  // A wait of nothing: the stop's answer, and a halt point.
+  bool KeepGoing() override { return context_.Wait(std::chrono::milliseconds(0)); }
 
  private:
   WorkerContext& context_;

@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "relogin/account_path.h"
+#include "relogin/account_list.h"
 #include "relogin/attempt_book.h"
 #include "relogin/decimal_text.h"
 #include "relogin/relogin_tuning.h"
-#include "win/message_pump.h"
 #include "relogin/settings_file.h"
-#include "script/script_json.h"
 #include "shell/barrier.h"
+#include "win/message_pump.h"
 
 namespace {
 
@@ -20,55 +19,59 @@ using std::chrono::seconds;
 constexpr milliseconds kPauseAfterAccount{100};
 constexpr milliseconds kShortestPassGap{1000};
 
-// What lives as long as the loop: the engine holding the latest list, its
-// member names and the rows of offers.
-struct WorkerState {
-  ScriptJson accounts;  // its engine and COM belong to this thread
-  std::vector<GbkText> names;
-  AttemptBook book;
-};
+// How many accounts the walk goes over between two looks at the stop when
+// it makes no pause (a few milliseconds of work at most).
+constexpr size_t kAccountsPerStopCheck = 4096;
 
 class Pass {
  public:
   // `paused` sums the pauses made, also when the pass is cut short.
-  Pass(ReloginEnvironment& env, WorkerState& state, milliseconds& paused)
+  Pass(ReloginEnvironment& env, AttemptBook& book, milliseconds& paused)
       : env_(env),
-        state_(state),
+        book_(book),
         tuning_(ReadReloginTuning([&env](const char* key) { return env.ReadTuning(key); })),
         paused_(paused) {}
 
   // One pass over the host's accounts; false when the worker is to stop.
   bool Run() {
-    state_.accounts.Parse(env_.GetFrameworkAccounts());
-    state_.accounts.GetMemberNames(state_.names);
-    const size_t count = state_.names.size();
-    for (size_t i = 0; i < count; ++i) {
-      const bool offered = Visit(state_.names[i]);
-      if (!offered && tuning_.pause_after_offers_only) continue;
+    std::vector<ListedAccount> accounts;
+    {
+      // The list's text goes as soon as it is read: the walk needs only what
+      // was read from it.
+      const GbkText list = env_.GetFrameworkAccounts();
+      if (!env_.KeepGoing()) return false;
+      const auto is_candidate = [this](std::string_view info) { return tuning_.IsCandidate(info); };
+      const auto keep_going = [this] { return env_.KeepGoing(); };
+      if (!ReadAccountList(list, is_candidate, keep_going, accounts)) return false;
+    }
+    for (size_t i = 0; i < accounts.size(); ++i) {
+      const bool offered = Visit(accounts[i]);
+      if (!offered && tuning_.pause_after_offers_only) {
+        if ((i + 1) % kAccountsPerStopCheck == 0 && !env_.KeepGoing()) return false;
+        continue;
+      }
       if (!env_.Wait(kPauseAfterAccount)) return false;
       paused_ += kPauseAfterAccount;
     }
-    state_.book.PassCompleted();
+    book_.PassCompleted();
     return true;
   }
 
  private:
   // Looks at one account; true when it was offered a second login.
-  bool Visit(const GbkText& name) {
-    const std::optional<GbkText> path = AccountInfoPath(name);
-    if (!path) return false;
-    // One read serves every check: the list does not change during the pass.
-    if (!tuning_.IsCandidate(state_.accounts.GetText(*path))) {
-      state_.book.NotCandidate(name);
+  bool Visit(const ListedAccount& account) {
+    if (account.number == 0) return false;  // a name that is no account
+    if (!account.candidate) {
+      book_.NotCandidate(account.number);
       return false;
     }
-    switch (state_.book.Candidate(name, env_.Now(), tuning_)) {
+    switch (book_.Candidate(account.number, env_.Now(), tuning_)) {
       case AttemptBook::Verdict::kOffer:
-        Offer(name);
+        Offer(account.number);
         return true;
       case AttemptBook::Verdict::kGiveUp:
         if (tuning_.log_outcomes) {
-          Log(name, kGivenUpLog + std::to_string(state_.book.Offers(name)) + kGivenUpLogEnd);
+          Log(account.number, kGivenUpLog + std::to_string(book_.Offers(account.number)) + kGivenUpLogEnd);
         }
         return false;
       case AttemptBook::Verdict::kNotYet:
@@ -78,30 +81,29 @@ class Pass {
     return false;
   }
 
-  void Offer(const GbkText& name) {
-    const int64_t account = DecimalToInt64(name);
+  void Offer(int64_t account) {
     const bool allowed = env_.CanLoginAgain(account);
     if (allowed) env_.BringOnline(account);
-    if (tuning_.log_outcomes) Log(name, allowed ? kBroughtOnlineLog : kRefusedLog);
+    if (tuning_.log_outcomes) Log(account, allowed ? kBroughtOnlineLog : kRefusedLog);
   }
 
-  void Log(const GbkText& name, const GbkText& what) {
-    env_.OutputLog(env_.PluginName() + "：账号" + std::to_string(DecimalToInt64(name)) + what);
+  void Log(int64_t account, const GbkText& what) {
+    env_.OutputLog(env_.PluginName() + "：账号" + std::to_string(account) + what);
   }
 
   ReloginEnvironment& env_;
-  WorkerState& state_;
+  AttemptBook& book_;
   const ReloginTuning tuning_;  // read once: an edit applies from the next pass
   milliseconds& paused_;
 };
 
 // A pass that fails (an exception: no memory, say) is abandoned with one log
 // line; the worker goes on after the interval.
-bool RunPassBehindBarrier(ReloginEnvironment& env, WorkerState& state, milliseconds& paused) {
+bool RunPassBehindBarrier(ReloginEnvironment& env, AttemptBook& book, milliseconds& paused) {
   bool go_on = true;
   RunBehindBarrier(
       kPassEntry, [&env](const GbkText& line) { env.OutputLog(line); },
-      [&] { go_on = Pass(env, state, paused).Run(); });
+      [&] { go_on = Pass(env, book, paused).Run(); });
   return go_on;
 }
 
@@ -121,13 +123,13 @@ bool WaitInterval(ReloginEnvironment& env, milliseconds paused) {
 }  // namespace
 
 void RunReloginLoop(ReloginEnvironment& env) {
-  WorkerState state;
+  AttemptBook book;
   DispatchPendingMessages();
 
   env.OutputLog(env.ReadSetting(SettingsFile::kStartDelay) + kStartLogSuffix);
   if (!env.Wait(SecondsSetting(env, SettingsFile::kStartDelay))) return;
   for (;;) {
     milliseconds paused{0};
-    if (!RunPassBehindBarrier(env, state, paused) || !WaitInterval(env, paused)) return;
+    if (!RunPassBehindBarrier(env, book, paused) || !WaitInterval(env, paused)) return;
   }
 }

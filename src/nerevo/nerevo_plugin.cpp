@@ -9,6 +9,9 @@
 
 namespace {
 
+static_assert(SettingsFile::kLargestFile == 1 << 20, "the log line names the bound");
+const char kTooLargeSettingsLog[] = "配置.ini大于1 MB，按没有配置文件处理（默认设置）";
+
 // The re-login loop's world: the host and the waits of the worker's context,
 // the settings file.
 class WorkerEnvironment : public ReloginEnvironment {
@@ -18,8 +21,14 @@ class WorkerEnvironment : public ReloginEnvironment {
   GbkText GetFrameworkAccounts() override { return context_.Host().GetFrameworkAccounts(); }
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
-  GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
-  GbkText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
+  GbkText ReadSetting(const GbkText& key) override {
+    NoteTooLargeSettings();
+    return SettingsFile::Read(key);
+  }
+  GbkText ReadTuning(const GbkText& key) override {
+    NoteTooLargeSettings();
+    return SettingsFile::ReadTuning(key);
+  }
   GbkText PluginName() override { return kPluginIdentity.name; }
   std::chrono::milliseconds Now() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -29,7 +38,18 @@ class WorkerEnvironment : public ReloginEnvironment {
   bool KeepGoing() override { return context_.Wait(std::chrono::milliseconds(0)); }
 
  private:
+  // One log line each time the settings file is found too large to read,
+  // after having been readable (or at the worker's first read).
+  void NoteTooLargeSettings() {
+    const bool too_large = SettingsFile::TooLarge();
+    if (too_large && !too_large_) {
+      OutputLog(GbkText(kPluginIdentity.name) + "：" + kTooLargeSettingsLog);
+    }
+    too_large_ = too_large;
+  }
+
   WorkerContext& context_;
+  bool too_large_ = false;
 };
 
 class NerevoHandlers : public PluginHandlers {

@@ -15,9 +15,25 @@ GbkText SettingsFile::Path() {
   return folder.empty() ? GbkText() : folder + "\\配置.ini";
 }
 
+namespace {
+
+bool IsTooLarge(const GbkText& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return size > SettingsFile::kLargestFile;
+}
+
+}  // namespace
+
+bool SettingsFile::TooLarge() {
+  const GbkText path = Path();
+  return !path.empty() && IsTooLarge(path);
+}
+
 GbkText SettingsFile::Read(const GbkText& key) {
   const GbkText path = Path();
-  if (path.empty()) return kDefault;
+  if (path.empty() || IsTooLarge(path)) return kDefault;
   std::vector<char> buffer(kReadBufferBytes, '\0');
   const DWORD n = GetPrivateProfileStringA(kSection, key.c_str(), kDefault, buffer.data(), kReadBufferBytes,
                                            path.c_str());
@@ -26,7 +42,7 @@ GbkText SettingsFile::Read(const GbkText& key) {
 
 GbkText SettingsFile::ReadTuning(const GbkText& key) {
   const GbkText path = Path();
-  if (path.empty()) return {};
+  if (path.empty() || IsTooLarge(path)) return {};
   // The profile function cuts a value that does not fit (at a character's
   // end, so one byte or two short of the buffer): grow the buffer until two
   // bytes are left over, so no text is cut short.

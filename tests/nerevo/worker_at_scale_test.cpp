@@ -42,9 +42,6 @@ struct Event {
 
 class WorkerAtScale : public ::testing::Test {
  public:
-  // The process's first contact with the window system starts a thread of
-  // the system's, which outlives the plug-in: made before threads are counted.
-  void SetUp() override { GetDesktopWindow(); }
   void TearDown() override { host_.SetCallObserver(nullptr); }
 
   // A fresh copy of the DLL beside a settings file of `settings`, loaded and
@@ -128,7 +125,6 @@ struct PassMarks {
 TEST_F(WorkerAtScale, DisableAtAnyMomentOfAPassOverThreeHundredThousandAccounts) {
   constexpr int kCount = 300000;
   host_.SetReply(kAccounts, hostsim::ScriptedReply::Text(ListHex(kCount)));
-  const int threads = CountOwnThreads();
   for (const bool offered_only : {false, true}) {
     SCOPED_TRACE(offered_only ? "仅候选暂停=1" : "仅候选暂停=0");
     PassMarks marks;
@@ -144,6 +140,9 @@ TEST_F(WorkerAtScale, DisableAtAnyMomentOfAPassOverThreeHundredThousandAccounts)
       ASSERT_TRUE(marks.last_asked.Wait(60000));
     }
     plugin->Disable();
+    // Counted now: the simulator's step guard starts its thread at the first
+    // long step.
+    const int threads = CountOwnThreads();
     const DWORD read_ms = marks.first - marks.list;
     const DWORD walk_ms = offered_only ? marks.last - marks.first : 0;
     printf("  %s: the list's read took %lu ms, the walk without pauses %lu ms\n",

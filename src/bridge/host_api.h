@@ -54,7 +54,7 @@ class HostApi {
   std::shared_ptr<const HostConnection> Connection() const noexcept;
 
   // ---- slots 2 to 6: the host, conversions, the host's cache ----
-  void OutputLog(const GbkText& message, int32_t number = 0);  // 2
+  void OutputLog(const GbkText& text, int32_t number = 0);     // 2
   GbkText UinToUid(int64_t account_number);                     // 3
   int64_t UidToUin(const GbkText& user_id);                     // 4
   GbkText CachedNickname(int64_t account_number);               // 5
@@ -69,30 +69,30 @@ class HostApi {
   bool LeaveGroup(int64_t account, int64_t group);                                                  // 12
   bool InviteToGroup(int64_t account, int64_t group, const std::vector<int64_t>& friends);          // 13
   bool RemoveGroupMembers(int64_t account, int64_t group, const std::vector<int64_t>& members);     // 14
-  bool HandleGroupRequest(int64_t account, int32_t number1, int32_t number2, int64_t number3, int64_t number4,
-                          int64_t number5, int32_t number6, const GbkText& reason, bool flag);      // 15
-  bool HandleGroupRequest(int64_t account, int32_t number1, int32_t number2, int64_t number3, int64_t number4,
-                          int64_t number5, int32_t number6, bool flag);  // 15, reason left out: empty
-  bool HandleGroupRequestFiltered(int64_t account, int32_t number1, int32_t number2, int64_t number3,
-                                  int64_t number4, int64_t number5, int32_t number6, const GbkText& reason,
+  bool HandleGroupRequest(int64_t account, int32_t number1, int32_t number2, int64_t long1, int64_t long2,
+                          int64_t long3, int32_t number3, const GbkText& reason, bool flag);        // 15
+  bool HandleGroupRequest(int64_t account, int32_t number1, int32_t number2, int64_t long1, int64_t long2,
+                          int64_t long3, int32_t number3, bool flag);    // 15, reason left out: empty
+  bool HandleGroupRequestFiltered(int64_t account, int32_t number1, int32_t number2, int64_t long1,
+                                  int64_t long2, int64_t long3, int32_t number3, const GbkText& reason,
                                   bool flag);  // 16
-  bool HandleGroupRequestFiltered(int64_t account, int32_t number1, int32_t number2, int64_t number3,
-                                  int64_t number4, int64_t number5, int32_t number6,
+  bool HandleGroupRequestFiltered(int64_t account, int32_t number1, int32_t number2, int64_t long1,
+                                  int64_t long2, int64_t long3, int32_t number3,
                                   bool flag);  // 16, reason left out: empty
-  GbkText GroupOfflineFileLink(int64_t account, int64_t group, int32_t number, const GbkText& file);  // 17
+  GbkText GroupOfflineFileLink(int64_t account, int64_t group, int32_t number, const GbkText& text);  // 17
   int32_t GetAbnormalGroupMembers(int64_t account, int64_t group, std::vector<int64_t>& members);    // 18
   int32_t GetGroupMembers(int64_t account, int64_t group, std::vector<MemberEntry>& members);       // 19
   bool SetGroupName(int64_t account, int64_t group, const GbkText& name);                           // 20
   bool SetGroupRemark(int64_t account, int64_t group, const GbkText& remark);                       // 21
   // The sends store the reply's two numbers (which "群聊_撤回消息" takes back)
   // only on success, and only where the caller gives a place for them.
-  bool SendGroupMessage(int64_t account, int64_t group, const GbkText& message, int32_t* number1 = nullptr,
+  bool SendGroupMessage(int64_t account, int64_t group, const GbkText& text, int32_t* number1 = nullptr,
                         int32_t* number2 = nullptr);  // 22
-  bool SendTempMessage(int64_t account, int64_t group, int64_t member, const GbkText& message,
+  bool SendTempMessage(int64_t account, int64_t group, int64_t member, const GbkText& text,
                        int32_t* number1 = nullptr, int32_t* number2 = nullptr);  // 23
-  bool SendFriendMessage(int64_t account, int64_t friend_account, const GbkText& message, int32_t* number1 = nullptr,
+  bool SendFriendMessage(int64_t account, int64_t friend_account, const GbkText& text, int32_t* number1 = nullptr,
                          int32_t* number2 = nullptr);                                 // 24
-  GbkText GetCookies(int64_t account, const GbkText& domain);                        // 25
+  GbkText GetCookies(int64_t account, const GbkText& text);                          // 25
   bool SetGroupMuteAll(int64_t account, int64_t group, bool on);                      // 26
   bool LimitGroupPostRate(int64_t account, int64_t group, int32_t rate);              // 27
   void SetMemberCard(int64_t account, int64_t group, int64_t member, const GbkText& card);  // 28
@@ -131,9 +131,9 @@ class HostApi {
   void PublishSignature(int64_t account, const GbkText& signature, int32_t number = 1);  // 58
 
   // ---- slots 59 to 81 ----
-  bool ShareMusicToGroup(int64_t account, int64_t group, int32_t kind, const GbkText& text1, const GbkText& text2,
+  bool ShareMusicToGroup(int64_t account, int64_t group, int32_t number, const GbkText& text1, const GbkText& text2,
                          const GbkText& text3, const GbkText& text4, const GbkText& text5);  // 59
-  bool ShareMusicToFriend(int64_t account, int64_t friend_account, int32_t kind, const GbkText& text1,
+  bool ShareMusicToFriend(int64_t account, int64_t friend_account, int32_t number, const GbkText& text1,
                           const GbkText& text2, const GbkText& text3, const GbkText& text4,
                           const GbkText& text5);                                      // 60
   bool SetGroupNotifyMode(int64_t account, int64_t group, int32_t mode);              // 61
@@ -151,7 +151,7 @@ class HostApi {
   bool GroupAiVoiceChat(int64_t account, int64_t group, const GbkText& text1, const GbkText& text2);  // 73
   GbkText StartQrAssistedLogin(int64_t account);                                      // 74
   int32_t QrAssistedLoginHeartbeat(int64_t account, const GbkText& text);             // 75
-  GbkText ClaimGroupRedPacket(int64_t account, int64_t group, int64_t number, const GbkText& text1,
+  GbkText ClaimGroupRedPacket(int64_t account, int64_t group, int64_t long1, const GbkText& text1,
                               const GbkText& text2, const GbkText& text3);            // 76
   // The reply comes back as the host gave it, not hex-decoded.
   GbkText SendFunctionPacket(int64_t account, int32_t number1, const GbkText& text, const ByteBuffer& bytes,
@@ -162,21 +162,21 @@ class HostApi {
   bool RemoveAccount(int64_t account);                                                // 81
 
   // ---- slots 82 to 103 ----
-  GbkText UploadGroupPicture(int64_t account, int64_t group, int32_t kind, const ByteBuffer& picture);  // 82
-  GbkText UploadFriendPicture(int64_t account, int64_t friend_account, int32_t kind,
+  GbkText UploadGroupPicture(int64_t account, int64_t group, int32_t number, const ByteBuffer& picture);  // 82
+  GbkText UploadFriendPicture(int64_t account, int64_t friend_account, int32_t number,
                               const ByteBuffer& picture);                             // 83
   GbkText UploadGroupVideo(int64_t account, int64_t group, const ByteBuffer& video);  // 84
   GbkText UploadFriendVideo(int64_t account, int64_t friend_account, const ByteBuffer& video);  // 85
   GbkText UploadFriendVoice(int64_t account, int64_t friend_account, const ByteBuffer& voice,
                             bool flag = true);                                        // 86
-  GbkText UploadGroupVoice(int64_t account, int64_t group, const ByteBuffer& voice, int32_t kind,
+  GbkText UploadGroupVoice(int64_t account, int64_t group, const ByteBuffer& voice, int32_t number,
                            bool flag = true);                                         // 87
   GbkText CollectGroupPayments(int64_t account, int64_t group, const GbkText& title,
                                const std::vector<CollectionEntry>& entries);          // 88
-  GbkText GroupVoiceLink(int64_t account, int64_t group, const GbkText& voice);       // 89
-  GbkText FriendVoiceLink(int64_t account, int64_t friend_account, const GbkText& voice);  // 90
-  GbkText GroupShortVideoLink(int64_t account, int64_t group, const GbkText& video);  // 91
-  GbkText FriendShortVideoLink(int64_t account, int64_t friend_account, const GbkText& video);  // 92
+  GbkText GroupVoiceLink(int64_t account, int64_t group, const GbkText& text);        // 89
+  GbkText FriendVoiceLink(int64_t account, int64_t friend_account, const GbkText& text);   // 90
+  GbkText GroupShortVideoLink(int64_t account, int64_t group, const GbkText& text);   // 91
+  GbkText FriendShortVideoLink(int64_t account, int64_t friend_account, const GbkText& text);   // 92
   bool SendGroupCard(int64_t account, int64_t group, const GbkText& card, int32_t* number1 = nullptr,
                      int32_t* number2 = nullptr);                                     // 93
   GbkText GetGroupShareCard(int64_t account, int64_t group);                          // 94
@@ -185,9 +185,9 @@ class HostApi {
   GbkText UploadVerificationParams2(int64_t account, const GbkText& text1, const GbkText& text2,
                                     const GbkText& text3);                            // 97
   GbkText ConfirmVerificationSmsSent(int64_t account);                                // 98
-  bool SendGroupOfflineFile(int64_t account, int64_t group, const ByteBuffer& file, const GbkText& name);  // 99
+  bool SendGroupOfflineFile(int64_t account, int64_t group, const ByteBuffer& file, const GbkText& file_name);  // 99
   bool SendFriendOfflineFile(int64_t account, int64_t friend_account, const ByteBuffer& file,
-                             const GbkText& name);                                    // 100
+                             const GbkText& file_name);                               // 100
   bool UpdateAvatar(int64_t account, const ByteBuffer& picture);                      // 101
   bool UpdateGroupAvatar(int64_t account, int64_t group, const ByteBuffer& picture);  // 102
   // Sent by address (the host gets the packet's address and length 8); the

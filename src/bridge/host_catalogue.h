@@ -15,11 +15,15 @@
 //   i64list         i32 count, i64 each  collection i32 count, then per entry
 //                                                  i64 id, i32 amount x 100
 //
-// Argument names: account is the host account the call acts for; group,
-// friend, member, requester and stranger are the numbers of those; text is a
-// message or the one text of a call. Items whose meaning the host does not
-// give are named by their kind and place: number1, text2, flag1, long1 (a
-// lone one without the digit).
+// Argument names, one name for one meaning and each the name of the HostApi
+// parameter that carries it (a test holds the two together): account is the
+// host account the call acts for, account_number any other account a call
+// asks about; group, friend_account, member, requester and stranger are the
+// numbers of those; text is a message or the one text of a call; on sets or
+// clears what a call names; the few items whose use is plain say it (times,
+// seconds, rate, mode, reason, content, signature, post, title, file_name,
+// option1). Items whose meaning the host does not give are named by their
+// kind and place: number1, text2, flag1, long1 (a lone one without the digit).
 #pragma once
 
 #include <array>
@@ -102,20 +106,20 @@ constexpr Argument Collection(const char* name) { return {kCollection, name}; }
 inline constexpr HostFunction kHostFunctions[] = {
     // slot, host function, HostApi method, packet items (argument names), reply
     {2, "输出日志", "OutputLog", {I32("number"), Text32("text")}, kNone},  // arguments: message, then the number
-    {3, "UinToUid", "UinToUid", {I64("account")}, kText, {}, kEmptyShortcut},
-    {4, "UidToUin", "UidToUin", {TextTail("uid")}, kInt64, {}, kEmptyShortcut},
-    {5, "缓存_取QQ昵称", "CachedNickname", {I64("account")}, kText, {}, kEmptyShortcut},
+    {3, "UinToUid", "UinToUid", {I64("account_number")}, kText, {}, kEmptyShortcut},
+    {4, "UidToUin", "UidToUin", {TextTail("user_id")}, kInt64, {}, kEmptyShortcut},
+    {5, "缓存_取QQ昵称", "CachedNickname", {I64("account_number")}, kText, {}, kEmptyShortcut},
     {6, "缓存_取群聊名称", "CachedGroupName", {I64("group")}, kText, {}, kEmptyShortcut},
     {7, "好友_处理验证请求", "HandleFriendRequest", {I64("account"), I64("requester"), I64("number")}, kOk},
-    {8, "好友_删除", "DeleteFriend", {I64("account"), I64("friend")}, kOk},
-    {9, "好友_点赞名片", "LikeFriendCard", {I64("account"), I64("friend"), I32("number")}, kOk},
-    {10, "好友_置特别关心", "SetFriendSpecialCare", {I64("account"), I64("friend"), Bool8("flag")}, kOk},
-    {11, "好友_置消息免打扰", "SetFriendDoNotDisturb", {I64("account"), I64("friend"), Bool8("flag")}, kOk},
+    {8, "好友_删除", "DeleteFriend", {I64("account"), I64("friend_account")}, kOk},
+    {9, "好友_点赞名片", "LikeFriendCard", {I64("account"), I64("friend_account"), I32("times")}, kOk},
+    {10, "好友_置特别关心", "SetFriendSpecialCare", {I64("account"), I64("friend_account"), Bool8("on")}, kOk},
+    {11, "好友_置消息免打扰", "SetFriendDoNotDisturb", {I64("account"), I64("friend_account"), Bool8("on")}, kOk},
     {12, "群聊_退出", "LeaveGroup", {I64("account"), I64("group")}, kOk},
     {13, "群聊_邀请好友", "InviteToGroup", {I64("account"), I64("group"), I64List("friends")}, kOk},
     {14, "群聊_移出成员", "RemoveGroupMembers", {I64("account"), I64("group"), I64List("members")}, kOk},
-    {15, "群聊_处理验证请求", "HandleGroupRequest", {I64("account"), I32("number1"), I32("number2"), I64("long1"), I64("long2"), I64("long3"), I32("number3"), Text32("text"), Bool8("flag")}, kOk},
-    {16, "群聊_处理验证请求_过滤", "HandleGroupRequestFiltered", {I64("account"), I32("number1"), I32("number2"), I64("long1"), I64("long2"), I64("long3"), I32("number3"), Text32("text"), Bool8("flag")}, kOk},
+    {15, "群聊_处理验证请求", "HandleGroupRequest", {I64("account"), I32("number1"), I32("number2"), I64("long1"), I64("long2"), I64("long3"), I32("number3"), Text32("reason"), Bool8("flag")}, kOk},
+    {16, "群聊_处理验证请求_过滤", "HandleGroupRequestFiltered", {I64("account"), I32("number1"), I32("number2"), I64("long1"), I64("long2"), I64("long3"), I32("number3"), Text32("reason"), Bool8("flag")}, kOk},
     {17, "群聊_取离线文件下载链接", "GroupOfflineFileLink", {I64("account"), I64("group"), I32("number"), Text32("text")}, kText},
     {18, "群聊_取异常成员列表", "GetAbnormalGroupMembers", {I64("account"), I64("group")}, kIdList},
     {19, "群聊_取成员列表", "GetGroupMembers", {I64("account"), I64("group")}, kRecordList, kMemberList},
@@ -123,16 +127,16 @@ inline constexpr HostFunction kHostFunctions[] = {
     {21, "群聊_置备注", "SetGroupRemark", {I64("account"), I64("group"), TextTail("remark")}, kOk},
     {22, "发送消息_群聊", "SendGroupMessage", {I64("account"), I64("group"), TextTail("text")}, kSent},
     {23, "发送消息_临时", "SendTempMessage", {I64("account"), I64("group"), I64("member"), TextTail("text")}, kSent},
-    {24, "发送消息_好友", "SendFriendMessage", {I64("account"), I64("friend"), TextTail("text")}, kSent},
+    {24, "发送消息_好友", "SendFriendMessage", {I64("account"), I64("friend_account"), TextTail("text")}, kSent},
     {25, "自身_取Cookies", "GetCookies", {I64("account"), TextTail("text")}, kText},
-    {26, "群聊_置全体禁言", "SetGroupMuteAll", {I64("account"), I64("group"), Bool8("flag")}, kOk},
-    {27, "群聊_限制成员发言频率", "LimitGroupPostRate", {I64("account"), I64("group"), I32("number")}, kOk},
+    {26, "群聊_置全体禁言", "SetGroupMuteAll", {I64("account"), I64("group"), Bool8("on")}, kOk},
+    {27, "群聊_限制成员发言频率", "LimitGroupPostRate", {I64("account"), I64("group"), I32("rate")}, kOk},
     {28, "群聊_置成员名片", "SetMemberCard", {I64("account"), I64("group"), I64("member"), TextTail("card")}, kNone},
-    {29, "群聊_置管理员", "SetGroupAdmin", {I64("account"), I64("group"), I64("member"), Bool8("flag")}, kOk},
+    {29, "群聊_置管理员", "SetGroupAdmin", {I64("account"), I64("group"), I64("member"), Bool8("on")}, kOk},
     {30, "群聊_打卡", "GroupCheckIn", {I64("account"), I64("group")}, kOk},
     {31, "取框架QQ", "GetFrameworkAccounts", {}, kText},
     {32, "自身_取Clientkey", "GetClientKey", {I64("account")}, kText},
-    {33, "群聊_置禁言成员", "MuteGroupMember", {I64("account"), I64("group"), I64("member"), I32("number")}, kOk},
+    {33, "群聊_置禁言成员", "MuteGroupMember", {I64("account"), I64("group"), I64("member"), I32("seconds")}, kOk},
     {34, "自身_取好友列表", "GetFriendList", {I64("account")}, kRecordList, kFriend},
     {35, "自身_取群聊列表", "GetGroupList", {I64("account")}, kRecordList, kGroup},
     {36, "群聊_取管理员列表", "GetGroupAdmins", {I64("account"), I64("group")}, kIdList},  // like every list: returns the list's size
@@ -154,24 +158,24 @@ inline constexpr HostFunction kHostFunctions[] = {
     {52, "群聊_取群聊信息", "GetGroupInfo", {I64("account"), I64("group")}, kRecord, kGroup},
     {53, "取框架名称", "GetFrameworkName", {}, kText},
     {54, "取框架版本", "GetFrameworkVersion", {}, kText},
-    {55, "群聊_发布公告", "PublishGroupNotice", {I64("account"), I64("group"), Text32("text"), Bool8("flag1"), Bool8("flag2"), Bool8("flag3"), Bool8("flag4"), Bool8("flag5")}, kText},
-    {56, "自身_发布说说", "PublishStatusPost", {I64("account"), Text32("text"), Bool8("flag1"), Bool8("flag2")}, kText},
-    {57, "好友_置备注", "SetFriendRemark", {I64("account"), I64("friend"), TextTail("remark")}, kNone},
-    {58, "自身_发布个性签名", "PublishSignature", {I64("account"), Text32("text"), I32("number")}, kNone},  // the number defaults to 1
+    {55, "群聊_发布公告", "PublishGroupNotice", {I64("account"), I64("group"), Text32("content"), Bool8("option1"), Bool8("option2"), Bool8("option3"), Bool8("option4"), Bool8("option5")}, kText},
+    {56, "自身_发布说说", "PublishStatusPost", {I64("account"), Text32("content"), Bool8("option1"), Bool8("option2")}, kText},
+    {57, "好友_置备注", "SetFriendRemark", {I64("account"), I64("friend_account"), TextTail("remark")}, kNone},
+    {58, "自身_发布个性签名", "PublishSignature", {I64("account"), Text32("signature"), I32("number")}, kNone},  // the number defaults to 1
     {59, "群聊_分享音乐", "ShareMusicToGroup", {I64("account"), I64("group"), I32("number"), Text32("text1"), Text32("text2"), Text32("text3"), Text32("text4"), Text32("text5")}, kOk},
-    {60, "好友_分享音乐", "ShareMusicToFriend", {I64("account"), I64("friend"), I32("number"), Text32("text1"), Text32("text2"), Text32("text3"), Text32("text4"), Text32("text5")}, kOk},
-    {61, "群聊_置消息提醒方式", "SetGroupNotifyMode", {I64("account"), I64("group"), I32("number")}, kOk},
+    {60, "好友_分享音乐", "ShareMusicToFriend", {I64("account"), I64("friend_account"), I32("number"), Text32("text1"), Text32("text2"), Text32("text3"), Text32("text4"), Text32("text5")}, kOk},
+    {61, "群聊_置消息提醒方式", "SetGroupNotifyMode", {I64("account"), I64("group"), I32("mode")}, kOk},
     {62, "好友_取验证请求列表_过滤", "GetFriendRequestsFiltered", {I64("account")}, kRecordList, kFriendRequest},
     {63, "好友_处理验证请求_过滤", "HandleFriendRequestFiltered", {I64("account"), I64("requester")}, kOk},
     {64, "自身_修改昵称", "SetNickname", {I64("account"), TextTail("nickname")}, kOk},
     {65, "自身_取空间最新动态", "GetLatestFeeds", {I64("account")}, kRecordList, kFeed},
-    {66, "好友_点赞说说", "LikeFriendPost", {I64("account"), I64("friend"), Text32("text"), Bool8("flag")}, kNone},
-    {67, "好友_拍一拍", "PokeFriend", {I64("account"), I64("friend")}, kOk},
+    {66, "好友_点赞说说", "LikeFriendPost", {I64("account"), I64("friend_account"), Text32("post"), Bool8("on")}, kNone},
+    {67, "好友_拍一拍", "PokeFriend", {I64("account"), I64("friend_account")}, kOk},
     {68, "群聊_拍一拍", "PokeGroupMember", {I64("account"), I64("group"), I64("member")}, kOk},
     {69, "群聊_取幸运字符可抽取次数", "GroupLuckyDrawsLeft", {I64("account"), I64("group")}, kInt32},
-    {70, "好友_取幸运字符可抽取次数", "FriendLuckyDrawsLeft", {I64("account"), I64("friend")}, kInt32},
+    {70, "好友_取幸运字符可抽取次数", "FriendLuckyDrawsLeft", {I64("account"), I64("friend_account")}, kInt32},
     {71, "群聊_抽幸运字符", "DrawGroupLuckyCharacter", {I64("account"), I64("group")}, kOk},
-    {72, "好友_抽幸运字符", "DrawFriendLuckyCharacter", {I64("account"), I64("friend")}, kOk},
+    {72, "好友_抽幸运字符", "DrawFriendLuckyCharacter", {I64("account"), I64("friend_account")}, kOk},
     {73, "群聊_AI声聊", "GroupAiVoiceChat", {I64("account"), I64("group"), Text32("text1"), Text32("text2")}, kOk},
     {74, "登录_密码方式_扫码辅助登录", "StartQrAssistedLogin", {I64("account")}, kText},
     {75, "登录_密码方式_扫码辅助登录_心跳", "QrAssistedLoginHeartbeat", {I64("account"), Text32("text")}, kStatus},
@@ -182,24 +186,24 @@ inline constexpr HostFunction kHostFunctions[] = {
     {80, "账号_离线", "TakeOffline", {I64("account")}, kOk},
     {81, "账号_删除", "RemoveAccount", {I64("account")}, kOk},
     {82, "群聊_上传图片", "UploadGroupPicture", {I64("account"), I64("group"), I32("number"), MemRef("picture")}, kUpload},
-    {83, "好友_上传图片", "UploadFriendPicture", {I64("account"), I64("friend"), I32("number"), MemRef("picture")}, kUpload},
+    {83, "好友_上传图片", "UploadFriendPicture", {I64("account"), I64("friend_account"), I32("number"), MemRef("picture")}, kUpload},
     {84, "群聊_上传视频", "UploadGroupVideo", {I64("account"), I64("group"), MemRef("video")}, kUpload},
-    {85, "好友_上传视频", "UploadFriendVideo", {I64("account"), I64("friend"), MemRef("video")}, kUpload},
-    {86, "好友_上传语音", "UploadFriendVoice", {I64("account"), I64("friend"), MemRef("voice"), Bool8("flag")}, kUpload},        // the flag defaults to true
+    {85, "好友_上传视频", "UploadFriendVideo", {I64("account"), I64("friend_account"), MemRef("video")}, kUpload},
+    {86, "好友_上传语音", "UploadFriendVoice", {I64("account"), I64("friend_account"), MemRef("voice"), Bool8("flag")}, kUpload},        // the flag defaults to true
     {87, "群聊_上传语音", "UploadGroupVoice", {I64("account"), I64("group"), MemRef("voice"), I32("number"), Bool8("flag")}, kUpload},  // the flag defaults to true
-    {88, "群聊_收钱_指定金额", "CollectGroupPayments", {I64("account"), I64("group"), Text32("text"), Collection("entries")}, kText},
+    {88, "群聊_收钱_指定金额", "CollectGroupPayments", {I64("account"), I64("group"), Text32("title"), Collection("entries")}, kText},
     {89, "群聊_取语音下载链接", "GroupVoiceLink", {I64("account"), I64("group"), TextTail("text")}, kText},
-    {90, "好友_取语音下载链接", "FriendVoiceLink", {I64("account"), I64("friend"), TextTail("text")}, kText},
+    {90, "好友_取语音下载链接", "FriendVoiceLink", {I64("account"), I64("friend_account"), TextTail("text")}, kText},
     {91, "群聊_取小视频下载链接", "GroupShortVideoLink", {I64("account"), I64("group"), TextTail("text")}, kText},
-    {92, "好友_取小视频下载链接", "FriendShortVideoLink", {I64("account"), I64("friend"), TextTail("text")}, kText},
+    {92, "好友_取小视频下载链接", "FriendShortVideoLink", {I64("account"), I64("friend_account"), TextTail("text")}, kText},
     {93, "发送卡片_群聊", "SendGroupCard", {I64("account"), I64("group"), TextTail("card")}, kSent},
     {94, "群聊_取分享卡片", "GetGroupShareCard", {I64("account"), I64("group")}, kText},
-    {95, "群聊_回应表情", "ReactToGroupMessage", {I64("account"), I64("group"), I32("number1"), I32("number2"), Bool8("flag")}, kOk},
+    {95, "群聊_回应表情", "ReactToGroupMessage", {I64("account"), I64("group"), I32("number1"), I32("number2"), Bool8("on")}, kOk},
     {96, "登录_密码方式_身份验证_上传参数1", "UploadVerificationParams1", {I64("account"), Text32("text1"), Text32("text2")}, kText},
     {97, "登录_密码方式_身份验证_上传参数2", "UploadVerificationParams2", {I64("account"), Text32("text1"), Text32("text2"), Text32("text3")}, kText},
     {98, "登录_密码方式_身份验证_我已发送短信", "ConfirmVerificationSmsSent", {I64("account")}, kText},
-    {99, "群聊_发送离线文件", "SendGroupOfflineFile", {I64("account"), I64("group"), MemRef("file"), Text32("text")}, kOk},
-    {100, "好友_发送离线文件", "SendFriendOfflineFile", {I64("account"), I64("friend"), MemRef("file"), Text32("text")}, kOk},
+    {99, "群聊_发送离线文件", "SendGroupOfflineFile", {I64("account"), I64("group"), MemRef("file"), Text32("file_name")}, kOk},
+    {100, "好友_发送离线文件", "SendFriendOfflineFile", {I64("account"), I64("friend_account"), MemRef("file"), Text32("file_name")}, kOk},
     {101, "自身_更新头像", "UpdateAvatar", {I64("account"), MemRef("picture")}, kOk},
     {102, "群聊_更新头像", "UpdateGroupAvatar", {I64("account"), I64("group"), MemRef("picture")}, kOk},
     {103, "自身_取等级加速情况", "GetLevelAcceleration", {I64("account")}, kRawText, {}, kByAddress},

@@ -6,6 +6,7 @@
 #include "relogin/settings_file.h"
 #include "relogin/settings_window.h"
 #include "shell/plugin_handlers.h"
+#include "win/monotonic_clock.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class WorkerEnvironment : public ReloginEnvironment {
   void OutputLog(const GbkText& message) override { context_.Host().OutputLog(message, 0); }
   GbkText GetFrameworkAccounts() override { return context_.Host().GetFrameworkAccounts(); }
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
-  void BringOnline(int64_t account) override { context_.Host().BringOnline(account); }
+  bool BringOnline(int64_t account) override { return context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override {
     NoteTooLargeSettings();
     return SettingsFile::Read(key);
@@ -30,9 +31,7 @@ class WorkerEnvironment : public ReloginEnvironment {
     return SettingsFile::ReadTuning(key);
   }
   GbkText PluginName() override { return kPluginIdentity.name; }
-  std::chrono::milliseconds Now() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-  }
+  std::chrono::milliseconds Now() override { return MonotonicNow(); }
   bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
   // A wait of nothing: the stop's answer, and a halt point.
   bool KeepGoing() override { return context_.Wait(std::chrono::milliseconds(0)); }

@@ -23,12 +23,19 @@ constexpr milliseconds kShortestPassGap{1000};
 // it makes no pause (a few milliseconds of work at most).
 constexpr size_t kAccountsPerStopCheck = 4096;
 
+// What lives as long as the loop: the rows of offers, and whether the last
+// pass saw no list.
+struct WorkerState {
+  AttemptBook book;
+  bool without_list = false;  // the last pass saw no list (and said so)
+};
+
 class Pass {
  public:
   // `paused` sums the pauses made, also when the pass is cut short.
-  Pass(ReloginEnvironment& env, AttemptBook& book, milliseconds& paused)
+  Pass(ReloginEnvironment& env, WorkerState& state, milliseconds& paused)
       : env_(env),
-        book_(book),
+        state_(state),
         tuning_(ReadReloginTuning([&env](const char* key) { return env.ReadTuning(key); })),
         paused_(paused) {}
 
@@ -44,6 +51,15 @@ class Pass {
       const auto keep_going = [this] { return env_.KeepGoing(); };
       if (!ReadAccountList(list, is_candidate, keep_going, accounts)) return false;
     }
+    // An empty reply, one that is not JSON or not an object, or an object
+    // without members is a hiccup of the host, not a list without accounts:
+    // the rows stay as they are, so no account given up on is offered anew.
+    if (accounts.empty()) {
+      if (!state_.without_list && tuning_.log_outcomes) env_.OutputLog(env_.PluginName() + kWithoutListLog);
+      state_.without_list = true;
+      return true;
+    }
+    state_.without_list = false;
     for (size_t i = 0; i < accounts.size(); ++i) {
       const bool offered = Visit(accounts[i]);
       if (!offered && tuning_.pause_after_offers_only) {
@@ -53,7 +69,7 @@ class Pass {
       if (!env_.Wait(kPauseAfterAccount)) return false;
       paused_ += kPauseAfterAccount;
     }
-    book_.PassCompleted();
+    state_.book.PassCompleted();
     return true;
   }
 
@@ -62,16 +78,16 @@ class Pass {
   bool Visit(const ListedAccount& account) {
     if (account.number == 0) return false;  // a name that is no account
     if (!account.candidate) {
-      book_.NotCandidate(account.number);
+      state_.book.NotCandidate(account.number);
       return false;
     }
-    switch (book_.Candidate(account.number, env_.Now(), tuning_)) {
+    switch (state_.book.Candidate(account.number, env_.Now(), tuning_)) {
       case AttemptBook::Verdict::kOffer:
         Offer(account.number);
         return true;
       case AttemptBook::Verdict::kGiveUp:
         if (tuning_.log_outcomes) {
-          Log(account.number, kGivenUpLog + std::to_string(book_.Offers(account.number)) + kGivenUpLogEnd);
+          Log(account.number, kGivenUpLog + std::to_string(state_.book.Offers(account.number)) + kGivenUpLogEnd);
         }
         return false;
       case AttemptBook::Verdict::kNotYet:
@@ -83,8 +99,8 @@ class Pass {
 
   void Offer(int64_t account) {
     const bool allowed = env_.CanLoginAgain(account);
-    if (allowed) env_.BringOnline(account);
-    if (tuning_.log_outcomes) Log(account, allowed ? kBroughtOnlineLog : kRefusedLog);
+    const bool online = allowed && env_.BringOnline(account);
+    if (tuning_.log_outcomes) Log(account, online ? kBroughtOnlineLog : allowed ? kNotBroughtOnlineLog : kRefusedLog);
   }
 
   void Log(int64_t account, const GbkText& what) {
@@ -92,18 +108,18 @@ class Pass {
   }
 
   ReloginEnvironment& env_;
-  AttemptBook& book_;
+  WorkerState& state_;
   const ReloginTuning tuning_;  // read once: an edit applies from the next pass
   milliseconds& paused_;
 };
 
 // A pass that fails (an exception: no memory, say) is abandoned with one log
 // line; the worker goes on after the interval.
-bool RunPassBehindBarrier(ReloginEnvironment& env, AttemptBook& book, milliseconds& paused) {
+bool RunPassBehindBarrier(ReloginEnvironment& env, WorkerState& state, milliseconds& paused) {
   bool go_on = true;
   RunBehindBarrier(
       kPassEntry, [&env](const GbkText& line) { env.OutputLog(line); },
-      [&] { go_on = Pass(env, book, paused).Run(); });
+      [&] { go_on = Pass(env, state, paused).Run(); });
   return go_on;
 }
 
@@ -123,13 +139,13 @@ bool WaitInterval(ReloginEnvironment& env, milliseconds paused) {
 }  // namespace
 
 void RunReloginLoop(ReloginEnvironment& env) {
-  AttemptBook book;
+  WorkerState state;
   DispatchPendingMessages();
 
   env.OutputLog(env.ReadSetting(SettingsFile::kStartDelay) + kStartLogSuffix);
   if (!env.Wait(SecondsSetting(env, SettingsFile::kStartDelay))) return;
   for (;;) {
     milliseconds paused{0};
-    if (!RunPassBehindBarrier(env, book, paused) || !WaitInterval(env, paused)) return;
+    if (!RunPassBehindBarrier(env, state, paused) || !WaitInterval(env, paused)) return;
   }
 }

@@ -25,6 +25,10 @@
 // With 记录结果, each offer's outcome and each account given up on after
 // 最多尝试 gets one line "<plug-in name>：<what>", naming the account.
 //
+// A pass that finds no account in the reply (empty, not JSON, not an object,
+// or an object without members) changes no row of offers: it is taken for a
+// hiccup of the host, and with 记录结果 one line says so while it lasts.
+//
 // Delays are decimal texts turned into seconds by DecimalToInt32. The loop
 // returns only when a wait or a look at the stop (KeepGoing) reports that
 // the worker is asked to stop: the list's read and a walk without pauses
@@ -44,7 +48,7 @@ class ReloginEnvironment {
   virtual void OutputLog(const GbkText& message) = 0;       // "输出日志", integer 0
   virtual GbkText GetFrameworkAccounts() = 0;               // "取框架QQ"
   virtual bool CanLoginAgain(int64_t account) = 0;          // "账号_可否二次登录"
-  virtual void BringOnline(int64_t account) = 0;            // "账号_上线"
+  virtual bool BringOnline(int64_t account) = 0;            // "账号_上线", true on success
   virtual GbkText ReadSetting(const GbkText& key) = 0;      // SettingsFile::Read
   virtual GbkText ReadTuning(const GbkText& key) = 0;       // SettingsFile::ReadTuning
   // The plug-in's name, which begins its own log lines.
@@ -69,11 +73,15 @@ inline constexpr const char* kStartLogSuffix = "秒后启动自动检测";
 inline constexpr const char* kPassEntry = "本轮检测";
 
 // With 记录结果: "<name>：账号<number>" followed by one of these (the given-up
-// line by the number of offers, then its end).
+// line by the number of offers, then its end). Online only when "账号_上线"
+// reported success.
 inline constexpr const char* kBroughtOnlineLog = "获准二次登录，已上线";
+inline constexpr const char* kNotBroughtOnlineLog = "获准二次登录，但框架拒绝上线";
 inline constexpr const char* kRefusedLog = "不可二次登录";
 inline constexpr const char* kGivenUpLog = "已尝试";
 inline constexpr const char* kGivenUpLogEnd = "次，不再重登";
+// With 记录结果, once for a run of passes that got no list: "<name>" and this.
+inline constexpr const char* kWithoutListLog = "：未取到账号列表（回复为空、不是JSON对象或其中没有账号），各账号的尝试记录不变";
 
 // Runs the loop on the calling thread (which then owns its script engine).
 void RunReloginLoop(ReloginEnvironment& environment);

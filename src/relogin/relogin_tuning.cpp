@@ -29,7 +29,10 @@ std::chrono::milliseconds ReloginTuning::RetryGap(int32_t offers) const {
 
 ReloginTuning ReadReloginTuning(const std::function<GbkText(const char* key)>& read) {
   ReloginTuning tuning;
-  for (GbkText& text : SplitGbk(read(SettingsFile::kTriggerTexts), "|")) {
+  GbkText triggers = read(SettingsFile::kTriggerTexts);
+  // 0 alone means no more texts, as the other keys' 0 means their default.
+  if (triggers == "0") triggers.clear();
+  for (GbkText& text : SplitGbk(triggers, "|")) {
     if (!text.empty()) tuning.extra_triggers.push_back(std::move(text));
   }
   std::sort(tuning.extra_triggers.begin(), tuning.extra_triggers.end());

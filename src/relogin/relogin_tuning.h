@@ -4,7 +4,8 @@
 //
 //   触发状态    more status texts that make an account a candidate, separated
 //               by "|" (cut in whole GBK characters; empty pieces count for
-//               nothing), compared byte for byte with the whole text
+//               nothing), compared byte for byte with the whole text; the
+//               value 0 alone is no text (a piece 0 among others is one)
 //   最多尝试    at most this many offers in a row for one account (0: no limit)
 //   重试间隔    seconds before an offered account may be offered again, doubled
 //               with each further offer in a row, up to one hour (0: every pass)

@@ -38,10 +38,11 @@ class SettingsFile {
   static constexpr const char* kRetryInterval = "重试间隔";
   static constexpr const char* kPauseAfterOffersOnly = "仅候选暂停";
   static constexpr const char* kLogOutcomes = "记录结果";
-  // The longest tuning value read; a longer one reads as the empty text.
-  static constexpr size_t kLongestTuningValue = 1 << 20;
   // The largest file read (a few tens of milliseconds for the first read).
   static constexpr uint64_t kLargestFile = 1 << 20;
+  // The longest tuning value read (it fits a file of the largest size); a
+  // longer one reads as the empty text.
+  static constexpr size_t kLongestTuningValue = 1 << 19;
 
   // The value of `key` as written (possibly the empty text); "60" when the
   // file, the section or the key is missing, the file too large, or the

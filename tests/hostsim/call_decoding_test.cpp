@@ -56,16 +56,16 @@ TEST_F(CallDecoding, NamesAndTypesTheArgumentsOfRealCalls) {
        "number=-1 text=\"a \\\"quoted\\\" 中文\\n\""},
       {[](HostApi& h) { h.InviteToGroup(1, 2, {3, 4}); }, "群聊_邀请好友", "account=1 group=2 friends=[3,4]"},
       {[](HostApi& h) { h.CollectGroupPayments(1, 2, "t", {{3, 5}, {4, -7}}); }, "群聊_收钱_指定金额",
-       "account=1 group=2 text=\"t\" entries=[3:5,4:-7]"},
+       "account=1 group=2 title=\"t\" entries=[3:5,4:-7]"},
       {[&](HostApi& h) { h.UploadGroupPicture(1, 2, 7, picture); }, "群聊_上传图片",
        "account=1 group=2 number=7 picture=<89 50 4E 47>"},
       {[](HostApi& h) { h.SendFunctionPacket(1, 2, "x", {0xAB}, 3); }, "发送功能包",
        "account=1 number1=2 text=\"x\" bytes=<AB> number2=3"},
       {[](HostApi& h) { h.HandleGroupRequest(1, 2, 3, 4, 5, 6, 7, true); }, "群聊_处理验证请求",
-       "account=1 number1=2 number2=3 long1=4 long2=5 long3=6 number3=7 text=\"\" flag=true"},
+       "account=1 number1=2 number2=3 long1=4 long2=5 long3=6 number3=7 reason=\"\" flag=true"},
       {[](HostApi& h) { h.GetLevelAcceleration(999); }, "自身_取等级加速情况", "account=999"},
       {[](HostApi& h) { h.GetFrameworkAccounts(); }, "取框架QQ", ""},
-      {[](HostApi& h) { h.UidToUin("abc"); }, "UidToUin", "uid=\"abc\""},
+      {[](HostApi& h) { h.UidToUin("abc"); }, "UidToUin", "user_id=\"abc\""},
   };
   for (const Case& c : cases) {
     const DecodedCall call = OnlyCall(c.call);

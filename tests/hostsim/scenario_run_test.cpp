@@ -58,7 +58,7 @@ TEST(ScenarioRun, AnswersGroupPingsAndCountsTheCallsItMade) {
       "push-group-message account=10001 group=123 from=456 text=hello\n"
       "expect-no-call 发送消息_群聊\n"
       "push-friend-message account=10001 from=789 text=abc\n"
-      "expect-calls 发送消息_好友 1 friend=789 text=cba\n"
+      "expect-calls 发送消息_好友 1 friend_account=789 text=cba\n"
       "reply-friends 10001: 5 \"AB\"; 6 小北\n"
       "push-group-message account=10001 group=123 text=friends\n"
       "expect-call 输出日志 text=\"friends 2: 5 \\\"AB\\\"; 6 \\\"小北\\\";\"\n"

@@ -2,9 +2,12 @@
 // lifecycle, loaded for real.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "nerevo/dll_imports.h"
 #include "test_support.h"
 #include "win/process_threads.h"
 #include "win/unique_handle.h"
@@ -99,6 +102,37 @@ TEST_F(LoadedDll, ImportsOnlySystemLibraries) {
     ++count;
   }
   EXPECT_GT(count, 0);
+}
+
+// The import table against the list kept with the tests: nothing more and
+// nothing less (a function imported by ordinal shows as #n).
+TEST_F(LoadedDll, ImportsExactlyTheKeptList) {
+  const auto& dir = Directory(module_.Get(), IMAGE_DIRECTORY_ENTRY_IMPORT);
+  auto base = reinterpret_cast<const uint8_t*>(module_.Get());
+  std::set<std::pair<std::string, std::string>> imported;
+  for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    const std::string library = reinterpret_cast<const char*>(base + d->Name);
+    // The names stay in the lookup table; the loader overwrites the other.
+    for (auto t = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk); t->u1.AddressOfData; ++t) {
+      if (IMAGE_SNAP_BY_ORDINAL32(t->u1.Ordinal)) {
+        std::string ordinal = "#";
+        ordinal += std::to_string(IMAGE_ORDINAL32(t->u1.Ordinal));
+        imported.emplace(library, ordinal);
+      } else {
+        auto by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + t->u1.AddressOfData);
+        imported.emplace(library, reinterpret_cast<const char*>(by_name->Name));
+      }
+    }
+  }
+  std::set<std::pair<std::string, std::string>> kept;
+  for (const DllImport& entry : kNerevoImports) kept.emplace(entry.library, entry.function);
+  for (const auto& [library, function] : imported) {
+    EXPECT_TRUE(kept.count({library, function})) << library << " " << function << " is imported but not in dll_imports.h";
+  }
+  for (const auto& [library, function] : kept) {
+    EXPECT_TRUE(imported.count({library, function})) << library << " " << function << " is listed but not imported";
+  }
+  EXPECT_FALSE(imported.count({"KERNEL32.dll", "SetSystemTime"}));
 }
 
 TEST_F(LoadedDll, EnableStartsOneWorkerAndDisableOrUnloadEndIt) {

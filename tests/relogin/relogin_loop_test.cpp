@@ -26,6 +26,7 @@ class ScriptedEnvironment : public ReloginEnvironment {
  public:
   std::string accounts;
   std::set<int64_t> allowed;
+  std::set<int64_t> online_fails;  // "账号_上线" reports failure for these
   std::map<std::string, std::string> settings;
   std::map<std::string, std::string> tuning;  // [重登配置]; missing keys read empty
   int seconds_waits_allowed = 2;  // the start delay and one interval
@@ -44,7 +45,10 @@ class ScriptedEnvironment : public ReloginEnvironment {
     offer_times_ms.push_back(now_.count());
     return allowed.count(account) > 0;
   }
-  void BringOnline(int64_t account) override { calls.push_back("online " + std::to_string(account)); }
+  bool BringOnline(int64_t account) override {
+    calls.push_back("online " + std::to_string(account));
+    return online_fails.count(account) == 0;
+  }
   GbkText ReadSetting(const GbkText& key) override {
     calls.push_back("read " + key);
     auto it = settings.find(key);
@@ -216,8 +220,10 @@ std::string OneAccount(const std::string& number, const std::string& info) {
 TEST(ReloginLoop, MissingEmptyOrZeroTuningChangesNothing) {
   auto run = [](const std::map<std::string, std::string>& tuning) {
     ScriptedEnvironment env;
-    env.accounts = kAccountList;
-    env.allowed = {10001, 4294967297, 0};
+    // With two accounts whose state is 0, as a text and as a number: a
+    // trigger text of 0 would make them candidates.
+    env.accounts = "{\"20001\":{\"附加信息\":\"0\"},\"20002\":{\"附加信息\":0}," + kAccountList.substr(1);
+    env.allowed = {10001, 4294967297, 0, 20001, 20002};
     env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
     env.seconds_waits_allowed = 4;
     env.tuning = tuning;
@@ -227,7 +233,7 @@ TEST(ReloginLoop, MissingEmptyOrZeroTuningChangesNothing) {
   const std::vector<std::string> plain = run({});
   EXPECT_EQ(std::count(plain.begin(), plain.end(), "accounts"), 4);
   for (const char* value : {"", "0", "-0", "abc", "-7"}) {
-    EXPECT_EQ(run({{"触发状态", ""}, {"最多尝试", value}, {"重试间隔", value}, {"仅候选暂停", value},
+    EXPECT_EQ(run({{"触发状态", std::string(value) == "0" ? "0" : ""}, {"最多尝试", value}, {"重试间隔", value}, {"仅候选暂停", value},
                    {"记录结果", value}}),
               plain)
         << value;
@@ -362,6 +368,58 @@ TEST(ReloginLoop, LogsEachOutcomeOnlyWhenAsked) {
                                        "log Nerevo：账号4294967297不可二次登录"});
     }
     EXPECT_EQ(env.CallsOf("log"), expected) << value;
+  }
+}
+
+// "账号_上线" reporting failure: the line says the host refused, never that
+// the account is online.
+TEST(ReloginLoop, TheOutcomeLineFollowsTheAnswerOfBringingOnline) {
+  ScriptedEnvironment env;
+  env.tuning = {{"记录结果", "1"}};
+  env.settings = {{"启动延迟", "0"}};
+  env.accounts = "{\"1\":{\"附加信息\":\"正在执行缓存登录\"},\"2\":{\"附加信息\":\"正在执行缓存登录\"},"
+                 "\"3\":{\"附加信息\":\"正在执行缓存登录\"}}";
+  env.allowed = {1, 2};
+  env.online_fails = {2};
+  env.seconds_waits_allowed = 1;
+  RunReloginLoop(env);
+  EXPECT_EQ(env.CallsOf("online"), (std::vector<std::string>{"online 1", "online 2"}));
+  const std::vector<std::string> logs = env.CallsOf("log");
+  const std::vector<std::string> outcomes(logs.begin() + 1, logs.end());
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"log Nerevo：账号1获准二次登录，已上线",
+                                                "log Nerevo：账号2获准二次登录，但框架拒绝上线",
+                                                "log Nerevo：账号3不可二次登录"}));
+}
+
+// Replies that hold no account leave the rows of offers as they were: an
+// account given up on stays given up on, however many such passes come, and
+// one line (with 记录结果) marks each run of them.
+TEST(ReloginLoop, PassesWithoutAListKeepEveryRow) {
+  for (const char* bad : {"", "{}", "busy", "[1,2]", "null", "{\"1\":"}) {
+    ScriptedEnvironment env;
+    env.tuning = {{"最多尝试", "1"}, {"记录结果", "1"}};
+    env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+    const std::string dropped = OneAccount("7", "正在执行缓存登录");
+    env.accounts = dropped;
+    env.seconds_waits_allowed = 9;
+    // Passes: 1 offers, 2 gives up, 3-4 bad, 5 left alone, 6 bad, 7 online,
+    // 8 dropped again: offered, 9 given up.
+    env.after_seconds_wait = [&env, &dropped, bad](int n) {
+      env.accounts = n == 3 || n == 4 || n == 6 ? std::string(bad) : n == 7 ? OneAccount("7", "在线") : dropped;
+    };
+    RunReloginLoop(env);
+    const std::vector<std::string> logs = env.CallsOf("log");
+    EXPECT_EQ(std::vector<std::string>(logs.begin() + 1, logs.end()),
+              (std::vector<std::string>{
+                  "log Nerevo：账号7不可二次登录",
+                  "log Nerevo：账号7已尝试1次，不再重登",
+                  std::string("log Nerevo") + kWithoutListLog,
+                  std::string("log Nerevo") + kWithoutListLog,
+                  "log Nerevo：账号7不可二次登录",
+                  "log Nerevo：账号7已尝试1次，不再重登",
+              }))
+        << bad;
+    EXPECT_EQ(env.CallsOf("may").size(), 2u) << bad;
   }
 }
 

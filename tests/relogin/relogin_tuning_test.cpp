@@ -47,6 +47,9 @@ TEST(ReloginTuning, TriggerTextsSplitAtTheBarInWholeCharacters) {
       {"x|\x81", {"x", "\x81"}},                    // a lead byte that ends the text stands alone
       {"离线 |离线", {"离线", "离线 "}},              // blanks belong to the text
       {"a|a|a", {"a"}},
+      {"0", {}},                // 0 alone: no more texts, as the other keys' 0
+      {"0|离线", {"0", "离线"}},  // among others, 0 is a text
+      {"00", {"00"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TuningOf({{"触发状态", c.text}}).extra_triggers, c.pieces) << c.text;

@@ -350,6 +350,7 @@ TEST_F(TunedWorker, PausesFollowOnlyOfferedAccounts) {
 TEST_F(TunedWorker, LogsOneLinePerOutcomeAndNoneWithoutTheKey) {
   SetList(List({{"10001", "正在执行缓存登录"}, {"10002", "登录失败，缓存未失效，请重新登录"}, {"10004", "在线"}}));
   host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("01"));
+  host_.SetReplyWhen(kOnline, AccountPacket(10001), ScriptedReply::Text("01"));
   host_.SetReplyWhen(kMay, AccountPacket(10002), ScriptedReply::Text("00"));
   for (const char* logs : {"1", "0"}) {
     WriteSettings(std::string("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=") + logs +
@@ -362,6 +363,68 @@ TEST_F(TunedWorker, LogsOneLinePerOutcomeAndNoneWithoutTheKey) {
                                        "Nerevo：账号10001已尝试1次，不再重登", "Nerevo：账号10002已尝试1次，不再重登"});
     }
     EXPECT_EQ(LogLines(), expected) << logs;
+    UnloadAndForget();
+  }
+}
+
+// The host allows a second login but "账号_上线" answers false (00, or
+// nothing): the line says it refused, never that the account is online.
+TEST_F(TunedWorker, AnAccountTheHostDoesNotBringOnlineIsNotLoggedAsOnline) {
+  SetList(List({{"10001", "正在执行缓存登录"}, {"10002", "正在执行缓存登录"}}));
+  host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("01"));
+  host_.SetReplyWhen(kMay, AccountPacket(10002), ScriptedReply::Text("01"));
+  host_.SetReplyWhen(kOnline, AccountPacket(10001), ScriptedReply::Text("00"));
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=1\r\n");
+  Run(1);
+  const std::vector<std::string> lines = LogLines();
+  for (const char* line : {"Nerevo：账号10001获准二次登录，但框架拒绝上线", "Nerevo：账号10002获准二次登录，但框架拒绝上线"}) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  }
+  for (const std::string& line : lines) EXPECT_EQ(line.find("已上线"), std::string::npos) << line;
+}
+
+// A given-up account stays given up across one, two and ten replies that hold
+// no list, and is offered again only after a pass has seen it online.
+TEST_F(TunedWorker, ABadListReplyForgetsNoRow) {
+  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=1\r\n");
+  host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("00"));
+  const std::string dropped = List({{"10001", "正在执行缓存登录"}});
+  const char* const bad[] = {"", "{}", "busy"};
+  for (const size_t bad_passes : {1u, 2u, 10u}) {
+    SetList(dropped);
+    // Pass 1 offers, pass 2 gives up, then the bad replies, one pass with the
+    // list (left alone), one that sees the account online, one that offers.
+    const size_t online_pass = 2 + bad_passes + 2, last = online_pass + 1;
+    on_call_ = [&, bad_passes, online_pass](const HostCall& call, size_t) {
+      if (call.name != kAccounts) return;
+      const size_t lists = std::count(names_.begin(), names_.end(), kAccounts);  // this one included
+      const size_t next = lists + 1;
+      if (next > 2 && next <= 2 + bad_passes) {
+        host_.SetReply(kAccounts, ScriptedReply::Text(HexOf(bad[next % 3])));
+      } else if (next == online_pass) {
+        SetList(List({{"10001", "在线"}}));
+      } else {
+        SetList(dropped);
+      }
+    };
+    host_.ClearCalls();
+    Run(last);
+    const auto passes = OffersByPass();
+    ASSERT_GE(passes.size(), last) << bad_passes;
+    for (size_t pass = 0; pass < last; ++pass) {
+      const size_t expected = pass == 0 || pass + 1 == last ? 1 : 0;
+      EXPECT_EQ(passes[pass].size(), expected) << bad_passes << " bad replies, pass " << pass + 1;
+    }
+    // One given-up line, one line for the run of bad replies; the pass after
+    // the last may have begun to give up again.
+    const std::vector<std::string> lines = LogLines();
+    const std::vector<std::string> expected = {
+        "0秒后启动自动检测", "Nerevo：账号10001不可二次登录", "Nerevo：账号10001已尝试1次，不再重登",
+        "Nerevo：未取到账号列表（回复为空、不是JSON对象或其中没有账号），各账号的尝试记录不变",
+        "Nerevo：账号10001不可二次登录"};
+    ASSERT_GE(lines.size(), expected.size()) << bad_passes;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected) << bad_passes;
+    on_call_ = nullptr;
     UnloadAndForget();
   }
 }

@@ -52,7 +52,7 @@ TEST(TestHostCalls, AreDecodedIntoNamedArguments) {
       "输出日志 number=7 text=\"日志\"",
       "群聊_邀请好友 account=10001 group=123 friends=[4,5,6]",
       "群聊_上传图片 account=10001 group=123 number=2 picture=<89 50 4E 47>",
-      "群聊_收钱_指定金额 account=10001 group=123 text=\"AA\" entries=[456:5,789:12]",
+      "群聊_收钱_指定金额 account=10001 group=123 title=\"AA\" entries=[456:5,789:12]",
       "自身_取等级加速情况 account=10001",
       "取框架QQ",
   };

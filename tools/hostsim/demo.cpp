@@ -259,6 +259,7 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   for (const Account& a : accounts) {
     host.SetReplyWhen(kMay, AccountPacket(DecimalToInt64(a.name)), ScriptedReply::Text(a.allowed ? "01" : "00"));
   }
+  host.SetReply(kOnline, ScriptedReply::Text("01"));  // an account allowed comes online
 
   Clock clock;
   std::mutex mutex;

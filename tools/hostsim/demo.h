@@ -3,7 +3,7 @@
 //
 // The host offers an account list (built in, or a JSON file of one's own),
 // answers "账号_可否二次登录" with yes for the accounts it allows and no for the
-// rest, and records every call. The demo writes the settings file beside the
+// rest, "账号_上线" with success, and records every call. The demo writes the settings file beside the
 // plug-in (short delays, the re-login tuning given, or a file of one's own),
 // enables it, lets it run a number of passes, disables it and sums up what
 // happened.

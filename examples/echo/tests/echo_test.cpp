@@ -52,7 +52,7 @@ TEST(Echo, SendsAFriendsMessageBackReversedByCharacter) {
     host.PushFriendMessage(Echo(), {{"account", 10001}, {"from", 789}, {"text", c.text}});
     const std::vector<TestHost::Call> calls = host.CallsTo("SendFriendMessage");
     ASSERT_EQ(calls.size(), 1u) << c.text;
-    EXPECT_EQ(calls[0].Number("friend"), 789);
+    EXPECT_EQ(calls[0].Number("friend_account"), 789);
     EXPECT_EQ(calls[0].Text("text"), c.reversed);
   }
 }

@@ -34,6 +34,7 @@ inline constexpr DllImport kNerevoImports[] = {
     {"KERNEL32.dll", "GetCurrentProcessId"},
     {"KERNEL32.dll", "GetCurrentThread"},
     {"KERNEL32.dll", "GetCurrentThreadId"},
+    {"KERNEL32.dll", "GetFileAttributesExA"},
     {"KERNEL32.dll", "GetHandleInformation"},
     {"KERNEL32.dll", "GetLastError"},
     {"KERNEL32.dll", "GetModuleFileNameA"},

@@ -224,7 +224,10 @@ class AllocationCount {
 using PushFunction = void(__stdcall*)(const char*);
 
 // A group message of 92 bytes, as the host pushes it.
-GbkText GroupMessageText() {
+// A group message as the host pushes it: 92 bytes with the short texts, or
+// as large as the host's text of 1 MB allows with `long_text` bytes of text in
+// place of the group's name.
+ByteBuffer GroupMessagePacket(size_t long_text = 0) {
   PacketWriter w;
   w.Reset();
   w.WriteI64(123456789);
@@ -234,14 +237,28 @@ GbkText GroupMessageText() {
   w.WriteI32(4);
   w.WriteI64(987654321);
   w.WriteI64(10001);
-  w.WriteText32("测试群");
+  if (long_text == 0) {
+    w.WriteText32("测试群");
+  } else {
+    GbkText text(long_text, 'x');
+    for (size_t i = 0; i < long_text; ++i) text[i] = static_cast<char>(0x21 + i % 90);
+    w.WriteText32(text);
+  }
   w.WriteI64(20002);
   w.WriteText32("小明");
   w.WriteI32(5);
   w.WriteText32("成员");
   w.WriteI32(6);
   w.WriteText32("你好世界");
-  return BytesToHexText(w.GetPacket());
+  return w.GetPacket();
+}
+GbkText GroupMessageText() { return BytesToHexText(GroupMessagePacket()); }
+
+// The group message whose hex text is 1 MB long (its packet HexBytesBound
+// of that, less one byte).
+ByteBuffer LargeGroupMessagePacket() {
+  const size_t small = GroupMessagePacket().size() - std::strlen("测试群");
+  return GroupMessagePacket((kTextSize + 1) / 3 - small);
 }
 
 void PushFigures(HMODULE dll) {
@@ -276,6 +293,27 @@ void PushFigures(HMODULE dll) {
               t.ratio());
   std::printf("  heap allocations per push: group message %.2f, channel %.2f\n", group_allocations,
               channel_allocations);
+
+  // A 1 MB push against memcpy of its packet into a warm buffer: the
+  // decoding and the record's texts go into storage kept from push to push.
+  const ByteBuffer large_packet = LargeGroupMessagePacket();
+  const GbkText large = BytesToHexText(large_packet);
+  ByteBuffer copy(large_packet.size());
+  const Timing large_t = Compare(
+      4, [&] { push_group(large.c_str()); },
+      [&] { g_memcpy(copy.data(), large_packet.data(), large_packet.size()); });
+  const Timing large_channel = Compare(
+      4, [&] { push_channel(large.c_str()); },
+      [&] { g_memcpy(copy.data(), large_packet.data(), large_packet.size()); });
+  double large_allocations = 0;
+  {
+    AllocationCount count(dll);
+    large_allocations = count.PerCall(20, [&] { push_group(large.c_str()); });
+  }
+  std::printf("a %zu-byte group message (%zu characters): push %6.1f us, memcpy of its packet %5.1f us: 1/%.1f of memcpy\n",
+              large_packet.size(), large.size(), large_t.work * 1e6, large_t.base * 1e6, large_t.ratio());
+  std::printf("  copy-only channel push of the same text %6.1f us (1/%.1f); heap allocations per group push %.2f\n",
+              large_channel.work * 1e6, large_channel.ratio(), large_allocations);
 }
 
 // ---- host calls ------------------------------------------------------------------

@@ -115,7 +115,7 @@ Floor MeasureFloor(const GbkText& list, int accounts) {
   {
     Variant globals;
     GetProperty(control.Get(), L"CodeObject", globals);
-    PutProperty(DispatchOf(globals).Get(), L"s", Variant::Text(GbkToWide(list)));
+    PutProperty(DispatchOf(globals).Get(), L"s", Variant::Text(GbkToUtf16<wchar_t>(list)));
   }
   Variant result;
   const Variant literal = Variant::Text(L"x = eval('(' + s + ')'), 1");
@@ -212,7 +212,7 @@ void PrintScriptCalls(int accounts) {
   t = Now();
   json.emplace();
   const double fresh = Now() - t;
-  std::wstring text = GbkToWide(list);
+  std::wstring text = GbkToUtf16<wchar_t>(list);
   t = Now();
   const bool checked = MakeEngineLiteral(text);
   const double check = Now() - t;

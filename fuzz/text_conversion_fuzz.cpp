@@ -1,4 +1,4 @@
-// UTF-8, UTF-16 and GBK texts: the conversions of base/bytes.h and
+// UTF-8, UTF-16 and GBK texts: the conversions of win/gbk_utf16.h and
 // base/utf8_text.h against the C library's iconv. Well-formed UTF-8 must
 // give exactly iconv's UTF-16 and come back unchanged; anything else must
 // give well-formed text with U+FFFD (or "?") where it was ill-formed; GBK of
@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "base/bytes.h"
 #include "base/utf8_text.h"
 #include "fuzz_check.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 

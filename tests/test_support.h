@@ -1,8 +1,9 @@
 // Helpers shared by the test programs (header only): where Nerevo.dll and
-// hostsim.exe are, temporary folders and their files, runs of hostsim.exe,
-// a probe of the process that works under Wine (committed private memory
-// from VirtualQuery; thread counts are in win/process_threads.h), and patches
-// of a module's import slots.
+// hostsim.exe are, temporary folders and their files, Nerevo's settings
+// without delays, the one clock of the time bounds and polling on it, runs of
+// hostsim.exe, a probe of the process that works under Wine (committed private
+// memory from VirtualQuery; thread counts are in win/process_threads.h), and
+// patches of a module's import slots.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,32 @@ inline std::string ProgramFolder() {
 
 inline std::string BuiltDllPath() { return ProgramFolder() + "\\Nerevo.dll"; }
 inline std::string HostsimPath() { return ProgramFolder() + "\\hostsim.exe"; }
+
+// Nerevo's settings file for a worker that starts its first pass at once:
+// 启动延迟=0 and 每次延迟 `interval_s` seconds, then, when given, the lines of
+// its [重登配置] section (each ending in CR LF).
+inline std::string SettingsWithoutDelays(int interval_s = 0, const std::string& relogin_lines = "") {
+  std::string text = "[延迟配置]\r\n启动延迟=0\r\n每次延迟=" + std::to_string(interval_s) + "\r\n";
+  if (!relogin_lines.empty()) text += "[重登配置]\r\n" + relogin_lines;
+  return text;
+}
+
+// Milliseconds since it was made or restarted, by the tick count: the clock of
+// every time bound in the tests.
+class Stopwatch {
+ public:
+  DWORD Ms() const { return GetTickCount() - start_; }
+  void Restart() { start_ = GetTickCount(); }
+
+ private:
+  DWORD start_ = GetTickCount();
+};
+
+// Polls every 5 ms while `pending()` holds, for at most `limit_ms`.
+template <typename Pending>
+void WaitWhile(Pending pending, DWORD limit_ms = 10000) {
+  for (const Stopwatch watch; pending() && watch.Ms() < limit_ms;) Sleep(5);
+}
 
 // A fresh, empty temporary folder, removed with everything in it at scope end.
 class TempFolder {
@@ -52,6 +79,8 @@ class TempFolder {
     CopyFileA(BuiltDllPath().c_str(), target.c_str(), FALSE);
     return target;
   }
+  // CopyDll with the settings file 配置.ini of SettingsWithoutDelays beside it.
+  std::string CopyDllWithoutDelays(int interval_s = 0, const std::string& relogin_lines = "") const;
 
  private:
   static void RemoveTree(const std::string& dir) {
@@ -94,6 +123,11 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
   if (!f) return;
   DWORD written = 0;
   WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+inline std::string TempFolder::CopyDllWithoutDelays(int interval_s, const std::string& relogin_lines) const {
+  WriteFileBytes(File("配置.ini"), SettingsWithoutDelays(interval_s, relogin_lines));
+  return CopyDll();
 }
 
 // A run of hostsim.exe: its exit code and what it printed (UTF-8, as it

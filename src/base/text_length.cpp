@@ -96,6 +96,42 @@ void Choose(const ProcessorFeatures& features) {
 
 }  // namespace text_length_forms
 
+#ifdef TEXT_LENGTH_X86
+namespace {
+
+__attribute__((target("sse2"))) WHOLE_BLOCK_READS size_t WithinSse2(const uint8_t* bytes, size_t count) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(bytes);
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(address & ~uintptr_t{15});
+  const uint8_t* const end = bytes + count;
+  const __m128i zero = _mm_setzero_si128();
+  uint32_t mask = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+  mask >>= (address & 15);
+  for (;;) {
+    if (mask) {
+      const uint8_t* const at = (block < bytes ? bytes : block) + __builtin_ctz(mask);
+      return at < end ? static_cast<size_t>(at - bytes) : count;
+    }
+    block += 16;
+    if (block >= end) return count;
+    mask = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+  }
+}
+
+}  // namespace
+#endif
+
+size_t TextLengthWithin(const uint8_t* bytes, size_t count) {
+  if (count == 0) return 0;
+#ifdef TEXT_LENGTH_X86
+  static const bool sse2 = ThisProcessor().sse2;
+  if (sse2) return WithinSse2(bytes, count);
+#endif
+  const void* zero = std::memchr(bytes, 0, count);
+  return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count;
+}
+
 namespace text_length_detail {
 
 namespace {

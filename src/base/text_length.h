@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace text_length_detail {
@@ -19,3 +20,9 @@ extern std::atomic<Form> chosen;
 inline uint32_t TextLength(const char* text) {
   return text ? text_length_detail::chosen.load(std::memory_order_relaxed)(text) : 0;
 }
+
+// The bytes before the first 0 byte among the `count` at `bytes` (all of
+// them when none is 0): a packet's text, taken up to its first zero byte. It
+// reads 16 bytes at a time where the processor has SSE2, whole aligned blocks
+// that never touch a page the bytes do not.
+size_t TextLengthWithin(const uint8_t* bytes, size_t count);

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "base/bytes.h"
-
 namespace {
 
 void PutUtf16(std::u16string& out, char32_t c) {
@@ -101,10 +99,3 @@ std::string Utf16ToUtf8(std::u16string_view utf16, char32_t replacement) {
   }
   return out;
 }
-
-// Both through UTF-16: an ill-formed part becomes U+FFFD there, which GBK
-// lacks, so it arrives as "?" (and the other way round GBK has no sequence
-// that UTF-16 could not hold).
-GbkText Utf8ToGbk(std::string_view utf8) { return Utf16ToGbk(Utf8ToUtf16(utf8)); }
-
-std::string GbkToUtf8(std::string_view gbk) { return Utf16ToUtf8(GbkToUtf16(gbk)); }

@@ -1,5 +1,6 @@
-// UTF-8 and UTF-16, one into the other; what the GBK conversions of bytes.h
-// build on in every build, so that both builds read ill-formed text alike.
+// UTF-8 and UTF-16, one into the other; what the GBK conversions of
+// win/gbk_utf16.h build on in every build, so that both builds read
+// ill-formed text alike.
 //
 // Every maximal ill-formed part of the input (a byte that begins no
 // character, a sequence cut short, an overlong form, a surrogate or a value

@@ -212,18 +212,14 @@ const uint8_t* PlainRunScalar(const uint8_t* p, const uint8_t* end, Pairer<kSimd
   return p;
 }
 
-// The vector code only takes over after 16 plain bytes, and canonical blocks
-// only after 16 canonical groups: where stops come close together it would
-// not pay for itself.
+// Without vectors, canonical groups are taken one by one only after 16 of
+// them: where stops come close together it would not pay for itself.
 constexpr size_t kScalarFirst = 16;
 
 template <Simd kSimd>
 const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pairer) {
 #ifdef HEX_TEXT_X86
   if constexpr (kSimd != Simd::kNone) {
-    const uint8_t* const first = static_cast<size_t>(end - p) > kScalarFirst ? p + kScalarFirst : end;
-    p = PlainRunScalar(p, first, pairer);
-    if (p != first || p == end) return p;
     constexpr size_t kLimit = Pairer<kSimd>::kChunk - 64;
     for (;;) {
       p = kSimd == Simd::kAvx2 ? hex_x86::CompactRunAvx2(p, end, pairer.digits, &pairer.count, kLimit)
@@ -236,8 +232,54 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
   return PlainRunScalar(p, end, pairer);
 }
 
+#ifdef HEX_TEXT_X86
+template <Simd kSimd>
+size_t CanonicalBlocks(const uint8_t* in, size_t blocks, uint8_t* out) {
+  if constexpr (kSimd == Simd::kAvx2) return hex_x86::CanonicalBlocksAvx2(in, blocks, out);
+  return hex_x86::CanonicalBlocksSsse3(in, blocks, out);
+}
+
+// Text that opens with a canonical block (the host's own, short or long) is
+// taken by blocks from its first byte, and its last 15 groups and pair as
+// one block more, over bytes already written, with the space the text's end
+// lacks. Returns false, having done nothing, where the first block is not
+// canonical.
+template <Simd kSimd>
+bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t* done, size_t* used) {
+  const size_t blocks = size >= 48 ? CanonicalBlocks<kSimd>(in, size / 48, out) : 0;
+  if (blocks == 0 && size != 47) return false;
+  *done = 16 * blocks;
+  *used = 48 * blocks;
+  if (blocks == size / 48 && size % 3 == 2 && size - *used < 48) {
+    uint8_t last[48];
+    std::memcpy(last, in + size - 47, 47);
+    last[47] = ' ';
+    uint8_t bytes[16];
+    if (CanonicalBlocks<kSimd>(last, 1, bytes) == 1) {
+      std::memcpy(out + (size - 47) / 3, bytes, 16);
+      *done = (size + 1) / 3;
+      *used = size;
+      return true;
+    }
+  }
+  size_t rest = 0;
+  *done += CanonicalScalar(in + *used, size - *used, out + *done, &rest);
+  *used += rest;
+  return true;
+}
+#endif
+
 template <Simd kSimd>
 size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
+#ifdef HEX_TEXT_X86
+  if constexpr (kSimd != Simd::kNone) {
+    // Elsewhere the vector compaction takes the text (PlainRun).
+    size_t whole = 0;
+    if (CanonicalFromTheStart<kSimd>(in, size, out, &whole, used)) return whole;
+    *used = 0;
+    return 0;
+  }
+#endif
   size_t done = CanonicalScalar(in, size < 3 * kScalarFirst ? size : 3 * kScalarFirst, out, used);
 #ifdef HEX_TEXT_X86
   if (done < kScalarFirst) return done;
@@ -245,8 +287,7 @@ size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
   size -= *used;
   out += done;
   size_t blocks = 0;
-  if constexpr (kSimd == Simd::kAvx2) blocks = hex_x86::CanonicalBlocksAvx2(in, size / 48, out);
-  if constexpr (kSimd == Simd::kSsse3) blocks = hex_x86::CanonicalBlocksSsse3(in, size / 48, out);
+  if constexpr (kSimd != Simd::kNone) blocks = CanonicalBlocks<kSimd>(in, size / 48, out);
   size_t rest = 0;
   const size_t more = CanonicalScalar(in + 48 * blocks, size - 48 * blocks, out + 16 * blocks, &rest);
   *used += 48 * blocks + rest;

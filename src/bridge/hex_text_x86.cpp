@@ -143,6 +143,42 @@ HEX_SSSE3_INLINE unsigned BlankMask(__m128i x) {
 // the byte-by-byte rule.
 HEX_SSSE3_INLINE __m128i Stops(__m128i x) { return _mm_cmpgt_epi8(_mm_set1_epi8(0x20), x); }
 
+// The bytes the cleaning rule removes from a block that begins where the rule
+// holds nothing back, when the block alone decides them: every byte of 0x80
+// or more is half of a full-width space A1 A1 between two bytes below 0x80,
+// and every CR is followed by an LF and every LF follows a CR. Then the
+// two-byte characters are exactly those spaces, nothing that one round of
+// the rule removes brings a new pair together, and the removed bytes are the
+// spaces, the full-width spaces and the CR LF pairs. The masks have bit i for
+// byte i; `last` is the block's last byte. False where the block does not
+// decide (a full-width space or a CR LF pair across its end among them): the
+// rule takes those bytes one by one.
+HEX_SSSE3_INLINE bool CleanedInBlock(uint32_t high, uint32_t a1, uint32_t cr, uint32_t lf, uint32_t last,
+                                     uint32_t& removed) {
+  const uint32_t starts = high & ~(high << 1);
+  // Runs of high bytes of exactly two, all A1, none ending the block.
+  const bool spaces_whole = (high & ~a1) == 0 && (high & last) == 0 && high == (starts | starts << 1);
+  const bool pairs_whole = (cr & last) == 0 && cr << 1 == lf;
+  removed |= high | cr | lf;
+  return spaces_whole && pairs_whole;
+}
+
+HEX_SSSE3_INLINE uint32_t Equal(__m128i x, char c) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+}
+
+// The bytes of a 16-byte block the rule removes (see CleanedInBlock); false
+// where the block does not decide them.
+HEX_SSSE3_INLINE bool RemovedBytes(__m128i x, unsigned& removed) {
+  removed = BlankMask(x);
+  if (_mm_movemask_epi8(Stops(x)) == 0) return true;
+  uint32_t all = removed;
+  const bool decided = CleanedInBlock(static_cast<uint32_t>(_mm_movemask_epi8(x)), Equal(x, '\xA1'), Equal(x, '\r'),
+                                      Equal(x, '\n'), 1u << 15, all);
+  removed = all;
+  return decided;
+}
+
 HEX_SSSE3 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
                                          size_t limit) {
   size_t n = *count;
@@ -158,10 +194,13 @@ HEX_SSSE3 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t* end, u
     n = AppendWithoutBlanks(x3, BlankMask(x3), digits, n);
     p += 64;
   }
+  // Then a block at a time, the cleaning rule's full-width spaces and CR LF
+  // pairs removed too wherever the block decides them.
   while (end - p >= 16 && n <= limit) {
     const __m128i x = Load(p);
-    if (_mm_movemask_epi8(Stops(x)) != 0) break;
-    n = AppendWithoutBlanks(x, BlankMask(x), digits, n);
+    unsigned removed;
+    if (!RemovedBytes(x, removed)) break;
+    n = AppendWithoutBlanks(x, removed, digits, n);
     p += 16;
   }
   *count = n;
@@ -250,20 +289,41 @@ HEX_AVX2_INLINE size_t AppendWithoutBlanks(__m256i x, uint32_t blanks, uint8_t* 
   return AppendWithoutBlanks(_mm256_extracti128_si256(x, 1), blanks >> 16, digits, n);
 }
 
+HEX_AVX2_INLINE uint32_t Equal(__m256i x, char c) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(c))));
+}
+
+// The bytes of a 32-byte block the rule removes: its blanks when it holds no
+// byte below 0x20 or of 0x80 and more, else as CleanedInBlock decides; false
+// where the block does not decide them.
+HEX_AVX2_INLINE bool RemovedBytes(__m256i x, uint32_t& removed) {
+  removed = Equal(x, ' ');
+  if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), x)) == 0) return true;
+  return CleanedInBlock(static_cast<uint32_t>(_mm256_movemask_epi8(x)), Equal(x, '\xA1'), Equal(x, '\r'),
+                        Equal(x, '\n'), 1u << 31, removed);
+}
+
 // 32-byte blocks, then CompactRunSsse3's 16-byte ones.
 HEX_AVX2 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
                                        size_t limit) {
-  const __m256i space = _mm256_set1_epi8(' ');
-  const __m256i stop_below = _mm256_set1_epi8(0x20);
   size_t n = *count;
-  while (end - p >= 64 && n <= limit) {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const __m256i stops = _mm256_or_si256(_mm256_cmpgt_epi8(stop_below, x0), _mm256_cmpgt_epi8(stop_below, x1));
-    if (_mm256_movemask_epi8(stops) != 0) break;
-    n = AppendWithoutBlanks(x0, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x0, space))), digits, n);
-    n = AppendWithoutBlanks(x1, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x1, space))), digits, n);
-    p += 64;
+  while (end - p >= 32 && n <= limit) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (end - p >= 64) {
+      // Two plain blocks at a time, the usual case, with one check.
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+      const __m256i below = _mm256_set1_epi8(0x20);
+      if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi8(below, x), _mm256_cmpgt_epi8(below, y))) == 0) {
+        n = AppendWithoutBlanks(x, Equal(x, ' '), digits, n);
+        n = AppendWithoutBlanks(y, Equal(y, ' '), digits, n);
+        p += 64;
+        continue;
+      }
+    }
+    uint32_t removed;
+    if (!RemovedBytes(x, removed)) break;
+    n = AppendWithoutBlanks(x, removed, digits, n);
+    p += 32;
   }
   *count = n;
   return CompactRunSsse3(p, end, digits, count, limit);

@@ -21,42 +21,24 @@ namespace {
 
 // ---- arguments ---------------------------------------------------------------
 
-// The C++ type each packet item is given as.
-enum class ArgType : uint8_t { kInt64, kInt32, kBool, kText, kBytes, kIdList, kCollection };
-
-constexpr ArgType ArgTypeOf(Item item) {
-  switch (item) {
-    case Item::kI64: return ArgType::kInt64;
-    case Item::kI32: return ArgType::kInt32;
-    case Item::kBool8: return ArgType::kBool;
-    case Item::kText32:
-    case Item::kTextTail: return ArgType::kText;
-    case Item::kBytes32:
-    case Item::kMemRef: return ArgType::kBytes;
-    case Item::kI64List: return ArgType::kIdList;
-    case Item::kCollection: return ArgType::kCollection;
-  }
-  return ArgType::kInt64;
+// Whether an argument of C++ type T fills a packet item of `kind`.
+template <typename T> constexpr bool Fills(WireKind) { return false; }
+template <> constexpr bool Fills<int64_t>(WireKind kind) { return kind == WireKind::kI64; }
+template <> constexpr bool Fills<int32_t>(WireKind kind) { return kind == WireKind::kI32; }
+template <> constexpr bool Fills<bool>(WireKind kind) { return kind == WireKind::kBool8; }
+template <> constexpr bool Fills<GbkText>(WireKind kind) { return IsTextKind(kind); }
+template <> constexpr bool Fills<ByteBuffer>(WireKind kind) {
+  return kind == WireKind::kBytes32 || kind == WireKind::kMemRef;
 }
-
-template <typename T> struct ArgTypeFor;
-template <> struct ArgTypeFor<int64_t> { static constexpr ArgType value = ArgType::kInt64; };
-template <> struct ArgTypeFor<int32_t> { static constexpr ArgType value = ArgType::kInt32; };
-template <> struct ArgTypeFor<bool> { static constexpr ArgType value = ArgType::kBool; };
-template <> struct ArgTypeFor<GbkText> { static constexpr ArgType value = ArgType::kText; };
-template <> struct ArgTypeFor<ByteBuffer> { static constexpr ArgType value = ArgType::kBytes; };
-template <> struct ArgTypeFor<std::vector<int64_t>> { static constexpr ArgType value = ArgType::kIdList; };
-template <> struct ArgTypeFor<std::vector<CollectionEntry>> { static constexpr ArgType value = ArgType::kCollection; };
+template <> constexpr bool Fills<std::vector<int64_t>>(WireKind kind) { return kind == WireKind::kI64List; }
+template <> constexpr bool Fills<std::vector<CollectionEntry>>(WireKind kind) { return kind == WireKind::kCollection; }
 
 template <int Slot, typename... Args>
 constexpr bool ArgumentsFit() {
   constexpr const Items& items = HostFunctionAt(Slot).items;
-  constexpr ArgType given[] = {ArgTypeFor<Args>::value..., ArgType::kInt64};  // one extra: never empty
   if (static_cast<int>(sizeof...(Args)) != items.count) return false;
-  for (int i = 0; i < items.count; ++i) {
-    if (ArgTypeOf(items.item[i]) != given[i]) return false;
-  }
-  return true;
+  int i = 0;
+  return (Fills<Args>(items.item[i++]) && ...);
 }
 
 // One argument, type-erased; the packet item says how to read it.
@@ -74,17 +56,17 @@ struct Arg {
   const ByteBuffer& bytes() const { return *static_cast<const ByteBuffer*>(ref); }
 };
 
-void Append(PacketWriter& writer, Item item, const Arg& arg) {
+void Append(PacketWriter& writer, WireKind item, const Arg& arg) {
   switch (item) {
-    case Item::kI64: writer.WriteI64(arg.number); break;
-    case Item::kI32: writer.WriteI32(static_cast<int32_t>(arg.number)); break;
-    case Item::kBool8: writer.WriteBool8(arg.number != 0); break;
-    case Item::kText32: writer.WriteText32(arg.text()); break;
-    case Item::kTextTail: writer.WriteTextTail(arg.text()); break;
-    case Item::kBytes32: writer.WriteBytes32(arg.bytes()); break;
-    case Item::kMemRef: writer.WriteMemRef(arg.bytes()); break;
-    case Item::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
-    case Item::kCollection: {
+    case WireKind::kI64: writer.WriteI64(arg.number); break;
+    case WireKind::kI32: writer.WriteI32(static_cast<int32_t>(arg.number)); break;
+    case WireKind::kBool8: writer.WriteBool8(arg.number != 0); break;
+    case WireKind::kText32: writer.WriteText32(arg.text()); break;
+    case WireKind::kTextTail: writer.WriteTextTail(arg.text()); break;
+    case WireKind::kBytes32: writer.WriteBytes32(arg.bytes()); break;
+    case WireKind::kMemRef: writer.WriteMemRef(arg.bytes()); break;
+    case WireKind::kI64List: writer.WriteI64List(*static_cast<const std::vector<int64_t>*>(arg.ref)); break;
+    case WireKind::kCollection: {
       const auto& entries = *static_cast<const std::vector<CollectionEntry>*>(arg.ref);
       // The whole item or none of it: a count must never promise entries
       // that a failed growth left out.
@@ -97,6 +79,8 @@ void Append(PacketWriter& writer, Item item, const Arg& arg) {
       }
       break;
     }
+    case WireKind::kI16:
+    case WireKind::kBytesTail: break;  // no host function takes these
   }
 }
 
@@ -112,7 +96,7 @@ using SharedConnection = std::shared_ptr<const HostConnection>;
   const ByteBuffer* referenced[Items::kMax] = {};
   int count = 0;
   for (int i = 0; i < function.items.count; ++i) {
-    if (function.items.item[i] == Item::kMemRef) referenced[count++] = &args[i].bytes();
+    if (function.items.item[i] == WireKind::kMemRef) referenced[count++] = &args[i].bytes();
   }
   return endpoint.Call({function, writer.Data(), static_cast<size_t>(writer.Length()), referenced, count});
 }

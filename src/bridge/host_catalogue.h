@@ -7,13 +7,7 @@
 // and the catalogue test reads them line by line against the host's function
 // list. Plain constexpr data: portable code reads it as it is.
 //
-// Packet items (all integers big-endian):
-//   i64, i32        8 / 4 bytes          bool8     1 byte, 1 or 0
-//   text32          i32 count, bytes     textTail  bytes alone, last item only
-//   bytes32         i32 count, bytes     memref    i32 address, i32 count: the
-//                                                  host reads the caller's bytes
-//   i64list         i32 count, i64 each  collection i32 count, then per entry
-//                                                  i64 id, i32 amount x 100
+// Packet items are of the wire kinds of wire_kind.h.
 //
 // Argument names, one name for one meaning and each the name of the HostApi
 // parameter that carries it (a test holds the two together): account is the
@@ -35,8 +29,7 @@
 #include <type_traits>
 
 #include "bridge/host_api_records.h"
-
-enum class Item : uint8_t { kI64, kI32, kBool8, kText32, kTextTail, kBytes32, kMemRef, kI64List, kCollection };
+#include "bridge/wire_kind.h"
 
 // How a reply is read (the hex text decoded, then read from its start):
 //   kNone     not examined                kOk      u8 == 1
@@ -59,13 +52,13 @@ enum class Form : uint8_t { kPlain, kEmptyShortcut, kByAddress };
 
 // One packet item and the name of the argument it carries.
 struct Argument {
-  Item item;
+  WireKind item;
   const char* name;
 };
 
 struct Items {
   static constexpr int kMax = 10;
-  Item item[kMax] = {};
+  WireKind item[kMax] = {};
   const char* name[kMax] = {};  // one per item, as in a decoded call
   int count = 0;
   constexpr Items() = default;
@@ -88,7 +81,7 @@ struct HostFunction {
 };
 
 namespace catalogue {
-using enum Item;
+using enum WireKind;
 using enum Reply;
 using enum Record;
 using enum Form;
@@ -254,11 +247,7 @@ static_assert([] {
 
 // ---- the records of list and record replies ----------------------------------
 
-// The wire kinds of a record's fields: i64 and i32 big-endian, text32 an i32
-// count then the bytes.
-enum class FieldKind : uint8_t { kI64, kI32, kText32 };
-
-// One field of a reply record: its name, the member that holds it and, for a
+// One field of a reply record (an i64, an i32 or a text32): its name, the member that holds it and, for a
 // text, what a count of 0 reads as (null: the empty text, as with every
 // text32; "Unknown" for a feed's text3).
 template <typename Entry, typename Member>
@@ -281,13 +270,13 @@ constexpr EntryField<Entry, Member> Field(const char* name, Member Entry::* memb
 }  // namespace reply_records
 
 template <typename Member>
-constexpr FieldKind KindOfMember() {
+constexpr WireKind KindOfMember() {
   if constexpr (std::is_same_v<Member, int64_t>) {
-    return FieldKind::kI64;
+    return WireKind::kI64;
   } else if constexpr (std::is_same_v<Member, int32_t>) {
-    return FieldKind::kI32;
+    return WireKind::kI32;
   } else {
-    return FieldKind::kText32;
+    return WireKind::kText32;
   }
 }
 
@@ -338,7 +327,7 @@ using reply_records::RecordFields;
 // The same fields for code that reads them at run time.
 struct RecordField {
   const char* name;
-  FieldKind kind;
+  WireKind kind;
   const char* when_empty;  // see EntryField
 };
 
@@ -350,7 +339,7 @@ inline constexpr auto kRecordFieldList = std::apply(
     },
     RecordFields<R>::fields);
 
-inline constexpr RecordField kIdListElement[] = {{"id", FieldKind::kI64, nullptr}};
+inline constexpr RecordField kIdListElement[] = {{"id", WireKind::kI64, nullptr}};
 
 // The fields of one entry of `record`'s layout (kNoRecord: an id list's element).
 constexpr std::span<const RecordField> FieldsOf(Record record) {
@@ -369,6 +358,6 @@ constexpr std::span<const RecordField> FieldsOf(Record record) {
 // The fewest reply bytes one entry takes (all its texts empty).
 constexpr int32_t SmallestEntry(Record record) {
   int32_t size = 0;
-  for (const RecordField& f : FieldsOf(record)) size += f.kind == FieldKind::kI64 ? 8 : 4;
+  for (const RecordField& f : FieldsOf(record)) size += f.kind == WireKind::kI64 ? 8 : 4;
   return size;
 }

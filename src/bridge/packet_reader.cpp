@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/text_length.h"
 #include "bridge/hex_text.h"
 #include "bridge/process_heap.h"
 
@@ -13,9 +14,9 @@ namespace {
 constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
 // Bytes taken as text: up to the first zero byte, if any.
+size_t TextSize(const uint8_t* bytes, size_t count) { return TextLengthWithin(bytes, count); }
 GbkText TextOf(const uint8_t* bytes, size_t count) {
-  const uint8_t* const end = std::find(bytes, bytes + count, uint8_t{0});
-  return GbkText(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
+  return GbkText(reinterpret_cast<const char*>(bytes), TextSize(bytes, count));
 }
 
 // A varint length in all its 64 bits, as the count Has and ReadBytes take
@@ -307,6 +308,16 @@ ByteBuffer PacketReader::MakeBytes(const uint8_t* address, int64_t count) {
 GbkText PacketReader::ReadText32() {
   const int32_t count = ReadI32();
   return ReadText(count);
+}
+
+void PacketReader::ReadText32(GbkText& into) {
+  const int32_t count = ReadI32();
+  if (count == 0 || !Has(count)) {
+    into.clear();
+    return;
+  }
+  into.assign(reinterpret_cast<const char*>(buffer_ + position_), TextSize(buffer_ + position_, count));
+  position_ += count;
 }
 
 ByteBuffer PacketReader::ReadBytes32() {

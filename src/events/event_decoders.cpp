@@ -1,8 +1,10 @@
 #include "events/event_decoders.h"
 
+#include <limits>
 #include <string_view>
 #include <utility>
 
+#include "bridge/hex_text.h"
 #include "bridge/packet_reader.h"
 #include "events/event_layouts.h"
 
@@ -14,32 +16,61 @@ void ReadField(PacketReader& r, Record& e) {
   constexpr const auto& f = std::get<I>(EventLayout<Record>::fields);
   auto& held = f.In(e);
   using Field = std::remove_cvref_t<decltype(f)>;
-  if constexpr (Field::wire == EventWire::kI16) {
+  if constexpr (Field::wire == WireKind::kI16) {
     held = r.ReadI16();
-  } else if constexpr (Field::wire == EventWire::kI32) {
+  } else if constexpr (Field::wire == WireKind::kI32) {
     held = r.ReadI32();  // into a 64-bit member: sign-extended
-  } else if constexpr (Field::wire == EventWire::kI64) {
+  } else if constexpr (Field::wire == WireKind::kI64) {
     held = r.ReadI64();
   } else {
-    held = r.ReadText32();
+    r.ReadText32(held);
   }
 }
 
+// The fields in the table's order, one straight run of reads, inlined into
+// each decoder; every member of the record is written.
+template <typename Record>
+[[gnu::always_inline]] inline void ReadFields(PacketReader& r, Record& e) {
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (ReadField<Record, I>(r, e), ...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(EventLayout<Record>::fields)>>>());
+}
+
 // Each push's bytes go into a reader of its own; if no block can be had the
-// reader stays empty and the record all zeros. The fields are read in the
-// table's order, one straight run of reads, inlined into each decoder.
+// reader stays empty and the record all zeros.
 template <typename Record>
 [[gnu::always_inline]] inline Record Decode(const char* hex, size_t size) {
   PacketReader r;
   r.LoadHex(std::string_view(hex, size));
   Record e;
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (ReadField<Record, I>(r, e), ...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(EventLayout<Record>::fields)>>>());
+  ReadFields(r, e);
   return e;
 }
 
 }  // namespace
+
+template <typename Record>
+const Record& DecodeInto(std::string_view hex, PushScratch& scratch) {
+  const size_t bound = HexBytesBound(hex.size());
+  PacketReader r;
+  if (bound > 0) {
+    uint8_t* const block = scratch.Block(bound);
+    const size_t count = HexTextToBytes(hex, block);
+    // Longer than the reader's counts go: what a reader of its own would not
+    // have loaded either.
+    if (count <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) r.Attach(block, static_cast<int32_t>(count));
+  }
+  Record& e = scratch.Get<Record>();
+  ReadFields(r, e);
+  return e;
+}
+
+template const FriendMessageEvent& DecodeInto(std::string_view, PushScratch&);
+template const GroupMessageEvent& DecodeInto(std::string_view, PushScratch&);
+template const TempMessageEvent& DecodeInto(std::string_view, PushScratch&);
+template const GroupEvent& DecodeInto(std::string_view, PushScratch&);
+template const FriendEvent& DecodeInto(std::string_view, PushScratch&);
+template const SelfEvent& DecodeInto(std::string_view, PushScratch&);
 
 FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) { return Decode<FriendMessageEvent>(hex, size); }
 GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) { return Decode<GroupMessageEvent>(hex, size); }

@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "events/event_records.h"
+#include "events/push_scratch.h"
 
 FriendMessageEvent DecodeFriendMessage(const GbkText& hex);
 GroupMessageEvent DecodeGroupMessage(const GbkText& hex);
@@ -31,3 +33,12 @@ TempMessageEvent DecodeTempMessage(const char* hex, size_t size);
 GroupEvent DecodeGroupEvent(const char* hex, size_t size);
 FriendEvent DecodeFriendEvent(const char* hex, size_t size);
 SelfEvent DecodeSelfEvent(const char* hex, size_t size);
+
+// The same into storage kept from push to push (push_scratch.h): the bytes go
+// into the scratch's block and the record is the scratch's own of that kind,
+// every field overwritten, its texts keeping their blocks; it stays valid
+// until the scratch's next use. A push of a size seen before allocates
+// nothing. Throws std::bad_alloc when the block cannot be had. For the six
+// records above.
+template <typename Record>
+const Record& DecodeInto(std::string_view hex, PushScratch& scratch);

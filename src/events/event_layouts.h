@@ -7,8 +7,7 @@
 // them at run time (names and kinds, no members). Plain constexpr data:
 // portable code reads it as it is.
 //
-// Wire kinds (big-endian): i16, i32, i64, and text32, an i32 byte count then
-// the bytes. Held as: an i16 sign-extended in 32 bits; an i32 in 32 bits, or
+// Wire kinds (bridge/wire_kind.h): i16, i32, i64 and text32. Held as: an i16 sign-extended in 32 bits; an i32 in 32 bits, or
 // sign-extended in 64 where its member is 64-bit (a temporary message's
 // inner.long1); an i64 in 64 bits; a text32 as text up to its first zero byte.
 #pragma once
@@ -23,15 +22,13 @@
 #include <type_traits>
 
 #include "base/bytes.h"
+#include "bridge/wire_kind.h"
 #include "events/event_records.h"
 
-enum class EventWire : uint8_t { kI16, kI32, kI64, kText32 };
-enum class EventHeld : uint8_t { k32, k64, kText };
-
 // A field held by a member of the record.
-template <EventWire W, typename Record, typename Held>
+template <WireKind W, typename Record, typename Held>
 struct EventField {
-  static constexpr EventWire wire = W;
+  static constexpr WireKind wire = W;
   using held_type = Held;
   const char* name;  // "long3"
   Held Record::* member;
@@ -41,9 +38,9 @@ struct EventField {
 
 // A field held by a member of a record nested in the record (a temporary
 // message's inner).
-template <EventWire W, typename Record, typename Part, typename Held>
+template <WireKind W, typename Record, typename Part, typename Held>
 struct NestedEventField {
-  static constexpr EventWire wire = W;
+  static constexpr WireKind wire = W;
   using held_type = Held;
   const char* name;  // "inner.kind"
   Part Record::* part;
@@ -56,25 +53,25 @@ namespace event_layouts {
 
 template <typename R>
 constexpr auto I16(const char* name, int32_t R::* m, const char* alias = nullptr) {
-  return EventField<EventWire::kI16, R, int32_t>{name, m, alias};
+  return EventField<WireKind::kI16, R, int32_t>{name, m, alias};
 }
 template <typename R, typename Held>
   requires std::is_same_v<Held, int32_t> || std::is_same_v<Held, int64_t>  // 64: widened
 constexpr auto I32(const char* name, Held R::* m, const char* alias = nullptr) {
-  return EventField<EventWire::kI32, R, Held>{name, m, alias};
+  return EventField<WireKind::kI32, R, Held>{name, m, alias};
 }
 template <typename R, typename Part, typename Held>
   requires std::is_same_v<Held, int32_t> || std::is_same_v<Held, int64_t>
 constexpr auto I32(const char* name, Part R::* part, Held Part::* m, const char* alias = nullptr) {
-  return NestedEventField<EventWire::kI32, R, Part, Held>{name, part, m, alias};
+  return NestedEventField<WireKind::kI32, R, Part, Held>{name, part, m, alias};
 }
 template <typename R>
 constexpr auto I64(const char* name, int64_t R::* m, const char* alias = nullptr) {
-  return EventField<EventWire::kI64, R, int64_t>{name, m, alias};
+  return EventField<WireKind::kI64, R, int64_t>{name, m, alias};
 }
 template <typename R>
 constexpr auto Text32(const char* name, GbkText R::* m, const char* alias = nullptr) {
-  return EventField<EventWire::kText32, R, GbkText>{name, m, alias};
+  return EventField<WireKind::kText32, R, GbkText>{name, m, alias};
 }
 
 using F = FriendMessageEvent;
@@ -177,22 +174,9 @@ template <> struct EventLayout<SelfEvent> { static constexpr const auto& fields 
 struct EventFieldInfo {
   const char* name;
   const char* alias;  // null: none
-  EventWire wire;
-  EventHeld held;
-  // An i32 that the record holds in 64 bits.
-  constexpr bool Widened() const { return wire == EventWire::kI32 && held == EventHeld::k64; }
+  WireKind wire;
+  bool widened;  // an i32 that the record holds in 64 bits
 };
-
-template <typename Held>
-constexpr EventHeld HeldOf() {
-  if constexpr (std::is_same_v<Held, int32_t>) {
-    return EventHeld::k32;
-  } else if constexpr (std::is_same_v<Held, int64_t>) {
-    return EventHeld::k64;
-  } else {
-    return EventHeld::kText;
-  }
-}
 
 // The fields of `Record`'s packet in wire order.
 template <typename Record>
@@ -200,7 +184,8 @@ inline constexpr auto kEventFieldList = std::apply(
     [](const auto&... f) {
       return std::array<EventFieldInfo, sizeof...(f)>{EventFieldInfo{
           f.name, f.alias, std::remove_cvref_t<decltype(f)>::wire,
-          HeldOf<typename std::remove_cvref_t<decltype(f)>::held_type>()}...};
+          std::remove_cvref_t<decltype(f)>::wire == WireKind::kI32 &&
+              std::is_same_v<typename std::remove_cvref_t<decltype(f)>::held_type, int64_t>}...};
     },
     EventLayout<Record>::fields);
 

@@ -25,11 +25,11 @@ GbkText BoxText(HWND window, int box_id) {
   HWND box = GetDlgItem(window, box_id);
   std::wstring wide(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
   wide.resize(GetWindowTextW(box, wide.data(), static_cast<int>(wide.size())));
-  return WideToGbk(wide);
+  return Utf16ToGbk(wide);
 }
 
 void SetBoxText(HWND window, int box_id, const GbkText& text) {
-  SetWindowTextW(GetDlgItem(window, box_id), GbkToWide(text).c_str());
+  SetWindowTextW(GetDlgItem(window, box_id), GbkToUtf16<wchar_t>(text).c_str());
 }
 
 // What one open window holds, reachable from its dialog procedure.
@@ -71,7 +71,7 @@ void CreateControls(HWND window, HFONT font) {
     const DWORD style = WS_CHILD | WS_VISIBLE |
                         (edit ? WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT : SS_LEFT | SS_NOPREFIX | SS_LEFTNOWORDWRAP);
     HWND control = CreateWindowExW(edit ? WS_EX_CLIENTEDGE : 0, edit ? L"EDIT" : L"STATIC",
-                                   c.text ? GbkToWide(c.text).c_str() : L"", style, c.left, c.top, c.width, c.height,
+                                   c.text ? GbkToUtf16<wchar_t>(c.text).c_str() : L"", style, c.left, c.top, c.width, c.height,
                                    window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.control_id)), instance,
                                    nullptr);
     if (!control) continue;

@@ -115,7 +115,7 @@ ComPtr<IDispatch> DispatchOf(const Variant& value) {
 GbkText TextOf(const Variant& value) {
   const VARIANT& v = value.Get();
   if (v.vt != VT_BSTR || !v.bstrVal) return {};
-  return WideToGbk({v.bstrVal, SysStringLen(v.bstrVal)});
+  return Utf16ToGbk({v.bstrVal, SysStringLen(v.bstrVal)});
 }
 
 bool NumberOf(const Variant& value, double& number) {

@@ -49,8 +49,8 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
   // matching line breaks.
   PutProperty(re, L"Singleline", Variant::Bool(true));
   PutProperty(re, L"Global", Variant::Bool(global));
-  PutProperty(re, L"Pattern", Variant::Text(GbkToWide(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
-  subject_ = Variant::Text(GbkToWide(subject));
+  PutProperty(re, L"Pattern", Variant::Text(GbkToUtf16<wchar_t>(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
+  subject_ = Variant::Text(GbkToUtf16<wchar_t>(subject));
   Variant result;
   if (SUCCEEDED(CallMethod(re, L"Execute", {&subject_}, &result))) matches_ = DispatchOf(result);
   return static_cast<bool>(matches_);
@@ -63,7 +63,7 @@ GbkText RegexObject::GetPattern() const {
 }
 
 GbkText RegexObject::Replace(const GbkText& replacement) const {
-  const Variant with = Variant::Text(GbkToWide(replacement));
+  const Variant with = Variant::Text(GbkToUtf16<wchar_t>(replacement));
   Variant result;
   if (!expression_ || FAILED(CallMethod(expression_.Get(), L"Replace", {&subject_, &with}, &result))) return {};
   return TextOf(result);
@@ -126,7 +126,7 @@ int32_t RegexObject::BytePosition(IDispatch* match, const GbkText& text) const {
   const VARIANT& wide = subject_.Get();
   const size_t units = wide.vt == VT_BSTR && wide.bstrVal ? SysStringLen(wide.bstrVal) : 0;
   const size_t first = std::min(static_cast<size_t>(std::max(Int32Of(first_index), 0)), units);
-  const size_t from = first ? WideToGbk({wide.bstrVal, first}).size() : 0;
+  const size_t from = first ? Utf16ToGbk({wide.bstrVal, first}).size() : 0;
   const bool fold = ignore_case.Type() == VT_BOOL && ignore_case.Get().boolVal != VARIANT_FALSE;
   const size_t found = FindGbk(TextOf(subject_), text, from, fold);
   return found == GbkText::npos ? kNotFound : static_cast<int32_t>(found);

@@ -117,10 +117,10 @@ GbkText UnmarkedTextOf(const Variant& value) {
   const VARIANT& v = value.Get();
   if (v.vt != VT_BSTR || !v.bstrVal) return {};
   const std::wstring_view text(v.bstrVal, SysStringLen(v.bstrVal));
-  if (text.find(kMarker) == std::wstring_view::npos) return WideToGbk(text);
+  if (text.find(kMarker) == std::wstring_view::npos) return Utf16ToGbk(text);
   std::wstring unmarked(text);
   std::replace(unmarked.begin(), unmarked.end(), kMarker, L'\\');
-  return WideToGbk(unmarked);
+  return Utf16ToGbk(unmarked);
 }
 
 int32_t TypeOfClass(const GbkText& kind) {
@@ -179,13 +179,13 @@ void ScriptJson::Init() {
   // Run as code rather than evaluated: an evaluation keeps memory (script_engine.h).
   const std::wstring setup =
       L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')";
-  engine_ = ScriptEngine::Start(GbkToWide(kHelperScript), setup);
+  engine_ = ScriptEngine::Start(GbkToUtf16<wchar_t>(kHelperScript), setup);
 }
 
 bool ScriptJson::Parse(const GbkText& json, ScriptError* error) {
   if (engine_) Init();
   if (!engine_) return false;
-  std::wstring text = GbkToWide(json);
+  std::wstring text = GbkToUtf16<wchar_t>(json);
   const bool is_json = MakeEngineLiteral(text);
   // The text reaches the engine as a string value; only a text that is JSON
   // is evaluated, and as a literal.
@@ -387,7 +387,7 @@ int32_t ScriptJson::GetAllValues(std::vector<GbkText>& values, const GbkText& pa
   values.clear();
   const auto p = Resolve(path);
   if (!p || !engine_) return 0;
-  const std::wstring separator = GbkToWide(kAllValuesSeparator);
+  const std::wstring separator = GbkToUtf16<wchar_t>(kAllValuesSeparator);
   Variant joined;
   if (CanWalk(*p, false)) {
     const Variant head[] = {Variant::Text(separator), Variant::Bool(recursive)};
@@ -415,7 +415,7 @@ std::unique_ptr<const ScriptJson::Resolved> ScriptJson::Resolve(const GbkText& p
     under_root->walkable = true;
     return under_root;
   }
-  auto steps = PathSteps(GbkToWide(path));
+  auto steps = PathSteps(GbkToUtf16<wchar_t>(path));
   if (!steps) return nullptr;
   // A path that already starts at the root (by its bytes) and names a value
   // is kept; anything else is put under the root.
@@ -478,7 +478,7 @@ GbkText ScriptJson::ReadText(const Resolved& path, int32_t kind, std::optional<i
 
 // ---- the engine -------------------------------------------------------------
 
-std::wstring ScriptJson::Root() const { return GbkToWide(root_name_); }
+std::wstring ScriptJson::Root() const { return GbkToUtf16<wchar_t>(root_name_); }
 
 bool ScriptJson::Eval(const std::wstring& statement, Variant& value) const {
   return engine_ && engine_->Eval(statement, value);
@@ -498,7 +498,7 @@ GbkText ScriptJson::EvalText(const std::wstring& statement) const {
 bool ScriptJson::AddCode(const std::wstring& code) const { return engine_ && engine_->AddCode(code); }
 
 bool ScriptJson::HandOver(const GbkText& text) const {
-  return engine_ && engine_->SetGlobal(kHandedText, Variant::Text(GbkToWide(text)));
+  return engine_ && engine_->SetGlobal(kHandedText, Variant::Text(GbkToUtf16<wchar_t>(text)));
 }
 
 void ScriptJson::ClearHandOver() const {

@@ -8,9 +8,9 @@
 #include "bridge/host_api.h"
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
-#include "shell/md5.h"
 #include "shell/plugin_state.h"
 #include "table/hash_table.h"
+#include "win/md5.h"
 #include "win/module_folder.h"
 
 namespace {

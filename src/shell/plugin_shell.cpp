@@ -1,5 +1,6 @@
 #include "shell/plugin_shell.h"
 
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "shell/barrier.h"
 #include "shell/identity.h"
 #include "shell/plugin_state.h"
+#include "shell/push_storage.h"
 #include "shell/worker_control.h"
 #include "table/hash_support.h"
 #include "table/hash_table.h"
@@ -58,16 +60,20 @@ class LifecycleLock {
 // PushKind follows the exports' order, as kEventPushes does.
 static_assert(std::size(kEventPushes) == static_cast<size_t>(PushKind::kSelfEvent) + 1);
 
-void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex) {
+// The record lives in the push's scratch until the handler has returned.
+void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex, PushScratch& scratch) {
   HostApi& host = Host();
   switch (kind) {
-    case PushKind::kFriendEvent: handlers.OnFriendEvent(host, DecodeFriendEvent(hex.data(), hex.size())); break;
-    case PushKind::kFriendMessage: handlers.OnFriendMessage(host, DecodeFriendMessage(hex.data(), hex.size())); break;
-    case PushKind::kTempMessage: handlers.OnTempMessage(host, DecodeTempMessage(hex.data(), hex.size())); break;
-    case PushKind::kChannelMessage: handlers.OnChannelMessage(host, HexTextToBytes(hex)); break;
-    case PushKind::kGroupEvent: handlers.OnGroupEvent(host, DecodeGroupEvent(hex.data(), hex.size())); break;
-    case PushKind::kGroupMessage: handlers.OnGroupMessage(host, DecodeGroupMessage(hex.data(), hex.size())); break;
-    case PushKind::kSelfEvent: handlers.OnSelfEvent(host, DecodeSelfEvent(hex.data(), hex.size())); break;
+    case PushKind::kFriendEvent: handlers.OnFriendEvent(host, DecodeInto<FriendEvent>(hex, scratch)); break;
+    case PushKind::kFriendMessage: handlers.OnFriendMessage(host, DecodeInto<FriendMessageEvent>(hex, scratch)); break;
+    case PushKind::kTempMessage: handlers.OnTempMessage(host, DecodeInto<TempMessageEvent>(hex, scratch)); break;
+    case PushKind::kChannelMessage:
+      HexTextToBytes(hex, scratch.ChannelBytes());
+      handlers.OnChannelMessage(host, scratch.ChannelBytes());
+      break;
+    case PushKind::kGroupEvent: handlers.OnGroupEvent(host, DecodeInto<GroupEvent>(hex, scratch)); break;
+    case PushKind::kGroupMessage: handlers.OnGroupMessage(host, DecodeInto<GroupMessageEvent>(hex, scratch)); break;
+    case PushKind::kSelfEvent: handlers.OnSelfEvent(host, DecodeInto<SelfEvent>(hex, scratch)); break;
   }
 }
 
@@ -113,16 +119,18 @@ void ShellDisable(HandlersSource handlers, const char* entry) noexcept {
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept {
   RunBehindBarrier(kEventPushes[static_cast<int>(kind)].entry, ReportToHost, [&] {
     PluginHandlers& h = handlers();
+    // The host's text is read where it lies, never written: its length is
+    // found with the vector scan (TextLength), and it is copied or decoded
+    // once, into storage kept from push to push (push_storage.h).
+    const std::string_view text(hex ? hex : "", TextLength(hex));
+    const PushStorage scratch;
     if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) {
-      // Nothing reads this push: its text is copied and released, as the
-      // host's texts always are.
-      const GbkText copy = CopyHostText(hex);
+      // Nothing reads this push: its text is only copied, as the host's
+      // texts always are.
+      std::memcpy(scratch->Block(text.size() + 1), text.data(), text.size() + 1);
       return;
     }
-    // The host's text is read where it lies, never written: its length is
-    // found with the vector scan (TextLength) and it is decoded once, straight
-    // into the packet reader's own block.
-    Deliver(h, kind, std::string_view(hex ? hex : "", TextLength(hex)));
+    Deliver(h, kind, text, *scratch);
   });
 }
 
@@ -153,4 +161,5 @@ void ShellDetach(bool process_exit) noexcept {
     g_enabled = false;
   }
   TearDown();
+  ReleasePushStorage();
 }

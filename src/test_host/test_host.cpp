@@ -14,6 +14,8 @@
 #include "events/event_decoders.h"
 #include "events/event_layouts.h"
 #include "events/event_pushes.h"
+#include "events/push_packet.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 
@@ -58,115 +60,23 @@ GbkText Hex(const PacketWriter& w) { return BytesToHexText(w.Data(), static_cast
 
 // ---- recorded calls ------------------------------------------------------------
 
-TestHost::Value ReadValue(PacketReader& r, Item item, const HostRequest& request, int& referenced) {
-  TestHost::Value v;
-  v.item = item;
-  auto whole = [&](int64_t count) { return r.Has(count); };
-  switch (item) {
-    case Item::kI64:
-      if (!whole(8)) return v;
-      v.number = r.ReadI64();
-      break;
-    case Item::kI32:
-      if (!whole(4)) return v;
-      v.number = r.ReadI32();
-      break;
-    case Item::kBool8:
-      if (!whole(1)) return v;
-      v.number = r.ReadU8();
-      break;
-    case Item::kText32:
-    case Item::kBytes32: {
-      if (!whole(4)) return v;
-      const int32_t count = r.ReadI32();
-      if (count < 0 || !whole(count)) return v;
-      v.bytes = r.ReadBytes(count);
-      if (item == Item::kText32) v.text.assign(v.bytes.begin(), v.bytes.end()), v.bytes.clear();
-      break;
-    }
-    case Item::kTextTail: {
-      const ByteBuffer rest = r.ReadRest();
-      r.Skip(static_cast<int64_t>(rest.size()));
-      v.text.assign(rest.begin(), rest.end());
-      break;
-    }
-    case Item::kMemRef: {
-      if (!whole(8)) return v;
-      r.ReadU32();  // the caller's address: the buffer itself comes with the request
-      const int32_t count = r.ReadI32();
-      const ByteBuffer* bytes = referenced < request.referenced_count ? request.referenced[referenced++] : nullptr;
-      if (bytes && static_cast<int64_t>(bytes->size()) == count) v.bytes = *bytes;
-      break;
-    }
-    case Item::kI64List: {
-      if (!whole(4)) return v;
-      const int32_t count = r.BoundedCount(r.ReadI32(), 8);
-      for (int32_t i = 0; i < count; ++i) {
-        if (!whole(8)) return v;
-        v.ids.push_back(r.ReadI64());
-      }
-      break;
-    }
-    case Item::kCollection: {
-      if (!whole(4)) return v;
-      const int32_t count = r.BoundedCount(r.ReadI32(), 12);
-      for (int32_t i = 0; i < count; ++i) {
-        if (!whole(12)) return v;
-        const int64_t id = r.ReadI64();
-        v.payments.emplace_back(id, r.ReadI32());
-      }
-      break;
-    }
-  }
-  v.present = true;
-  return v;
-}
-
 TestHost::Call Decode(const HostRequest& request) {
   TestHost::Call call;
   call.function = &request.function;
   call.name = request.function.name;
   call.packet.assign(request.packet, request.packet + request.size);
-  PacketReader reader;
-  reader.AttachBytes(call.packet);
+  // The buffers a memref points at come with the request, in item order.
   int referenced = 0;
-  bool whole = true;
-  for (int i = 0; i < request.function.items.count; ++i) {
-    TestHost::Argument a;
-    a.name = request.function.items.name[i];
-    a.value.item = request.function.items.item[i];
-    if (whole) a.value = ReadValue(reader, request.function.items.item[i], request, referenced);
-    whole = whole && a.value.present;
-    call.arguments.push_back(std::move(a));
-  }
+  const MemRefSource memref = [&](uint32_t, int32_t count, ByteBuffer& bytes) {
+    const ByteBuffer* given = referenced < request.referenced_count ? request.referenced[referenced++] : nullptr;
+    if (!given || static_cast<int64_t>(given->size()) != count) return false;
+    bytes = *given;
+    return true;
+  };
+  DecodedPacket decoded = DecodePacket(request.function.items, call.packet.data(), call.packet.size(), memref);
+  call.arguments = std::move(decoded.arguments);
+  call.left_over = decoded.left_over;
   return call;
-}
-
-std::string Render(const TestHost::Value& v) {
-  if (!v.present) return "?";
-  auto quoted = [](const GbkText& t) { return "\"" + GbkToUtf8(t) + "\""; };
-  switch (v.item) {
-    case Item::kI64:
-    case Item::kI32: return std::to_string(v.number);
-    case Item::kBool8: return v.number == 1 ? "true" : v.number == 0 ? "false" : std::to_string(v.number);
-    case Item::kText32:
-    case Item::kTextTail: return quoted(v.text);
-    case Item::kBytes32:
-    case Item::kMemRef: return "<" + BytesToHexText(v.bytes) + ">";
-    case Item::kI64List: {
-      std::string out = "[";
-      for (size_t i = 0; i < v.ids.size(); ++i) out += (i ? "," : "") + std::to_string(v.ids[i]);
-      return out + "]";
-    }
-    case Item::kCollection: {
-      std::string out = "[";
-      for (size_t i = 0; i < v.payments.size(); ++i) {
-        out += (i ? "," : "") + std::to_string(v.payments[i].first) + ":" + HundredthsText(v.payments[i].second);
-      }
-      return out + "]";
-    }
-  }
-  return "?";
 }
 
 // ---- record replies --------------------------------------------------------------
@@ -230,36 +140,22 @@ const char* PushName() {
 }
 
 // The hex text of a push of `Record` from named fields, by the record's
-// packet table; a field is named by its member or its alias, as a scenario's
-// push step names it.
+// packet table (events/push_packet.h).
 template <typename Record>
 GbkText PushText(TestHost::Fields fields) {
-  constexpr const auto& layout = kEventFieldList<Record>;
-  std::vector<const TestHost::Field*> given(layout.size(), nullptr);
+  PushPacket packet(kEventFieldList<Record>, PushName<Record>());
   for (const TestHost::Field& field : fields) {
-    const int at = FindEventField(layout, field.name);
-    if (at < 0) {
-      Refuse("no field " + std::string(field.name) + "; the fields of " + PushName<Record>() + ": " +
-             EventFieldNames(layout));
-    }
-    if (given[at]) Refuse(std::string(field.name) + " is given twice");
-    const bool text = layout[at].wire == EventWire::kText32;
+    std::string error;
+    const int at = packet.Find(field.name, error);
+    if (at < 0) Refuse(error);
+    const bool text = IsTextKind(packet.KindAt(at));
     if (text != field.is_text) Refuse(std::string(field.name) + " is a " + (text ? "text" : "number"));
-    given[at] = &field;
+    PacketValue value;
+    value.number = field.number;
+    value.text = field.text;
+    packet.Give(at, std::move(value));
   }
-  PacketWriter w;
-  w.Reset();
-  for (size_t i = 0; i < layout.size(); ++i) {
-    const TestHost::Field* f = given[i];
-    const int64_t n = f ? f->number : 0;
-    switch (layout[i].wire) {
-      case EventWire::kI16: w.WriteU16(static_cast<uint16_t>(n)); break;
-      case EventWire::kI32: w.WriteI32(static_cast<int32_t>(n)); break;
-      case EventWire::kI64: w.WriteI64(n); break;
-      case EventWire::kText32: w.WriteText32(f ? f->text : GbkText()); break;
-    }
-  }
-  return Hex(w);
+  return BytesToHexText(packet.Packet());
 }
 
 // The push decoded as the shell decodes it, and handed to its handler.
@@ -347,9 +243,8 @@ const TestHost::Value& TestHost::Call::operator[](std::string_view argument) con
 }
 
 std::string TestHost::Call::ToString() const {
-  std::string out = GbkToUtf8(name);
-  for (const Argument& a : arguments) out += " " + a.name + "=" + Render(a.value);
-  return out;
+  const std::string shown = RenderArguments(arguments, left_over);
+  return GbkToUtf8(shown.empty() ? name : name + " " + shown);
 }
 
 TestHost::TestHost() : endpoint_(std::make_shared<Endpoint>()) {

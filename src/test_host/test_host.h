@@ -34,31 +34,22 @@
 #include "bridge/host_api.h"
 #include "bridge/host_api_records.h"
 #include "bridge/host_catalogue.h"
+#include "bridge/packet_value.h"
 #include "events/event_records.h"
 #include "shell/plugin_handlers.h"
 
 class TestHost {
  public:
-  // One argument of a recorded call, typed by its packet item.
-  struct Value {
-    Item item = Item::kI64;
-    bool present = false;  // false: the packet ended before this item
-    int64_t number = 0;    // i64, i32, bool8 (0 or 1)
-    GbkText text;          // text32, textTail
-    ByteBuffer bytes;      // bytes32; memref: the bytes it pointed at
-    std::vector<int64_t> ids;                          // i64list
-    std::vector<std::pair<int64_t, int32_t>> payments; // collection: account, hundredths
-  };
-
-  struct Argument {
-    std::string name;
-    Value value;
-  };
+  // One argument of a recorded call, typed by its packet item's wire kind
+  // (bridge/packet_value.h): number, text, bytes, ids or payments.
+  using Value = PacketValue;
+  using Argument = NamedValue;
 
   struct Call {
     const HostFunction* function = nullptr;  // its catalogue line
     std::string name;                         // the host function's name (GBK)
     std::vector<Argument> arguments;          // in packet order
+    int64_t left_over = 0;                    // bytes after the last item
     ByteBuffer packet;
     GbkText reply;  // what the test host answered, as the host would (hex)
 

@@ -1,13 +1,12 @@
-// GbkText and UTF-16 (base/bytes.h) in native builds: the C library's iconv,
+// GbkText and UTF-16 (gbk_utf16.h) in native builds: the C library's iconv,
 // code page 936 against UTF-16 (little-endian, the order of char16_t here).
-// What iconv refuses becomes "?", as bytes.h describes.
+// What iconv refuses becomes "?", as gbk_utf16.h describes.
 #include <errno.h>
 #include <iconv.h>
 
 #include <string>
 
-#include "base/bytes.h"
-#include "base/utf8_text.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 
@@ -68,7 +67,8 @@ GbkText Utf16ToGbk(std::u16string_view utf16) {
   return out;
 }
 
-std::u16string GbkToUtf16(std::string_view gbk) {
+template <>
+std::u16string GbkToUtf16<char16_t>(std::string_view gbk) {
   std::string bytes;  // UTF-16LE
   Converter converter(kUtf16, kGbk);
   if (!converter.ok()) return std::u16string(gbk.size(), u'?');

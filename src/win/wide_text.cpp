@@ -9,7 +9,8 @@ constexpr UINT kGbk = 936;
 bool IsSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 }  // namespace
 
-std::wstring GbkToWide(std::string_view text) {
+template <>
+std::wstring GbkToUtf16<wchar_t>(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   const int length = MultiByteToWideChar(kGbk, 0, text.data(), size, nullptr, 0);
@@ -18,7 +19,7 @@ std::wstring GbkToWide(std::string_view text) {
   return wide;
 }
 
-GbkText WideToGbk(std::wstring_view text) {
+GbkText Utf16ToGbk(std::wstring_view text) {
   if (text.empty()) return {};
   // Code page 936 holds no character outside the basic plane: each one (a
   // surrogate pair, or a lone surrogate) becomes one question mark here, the

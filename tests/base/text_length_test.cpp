@@ -82,4 +82,25 @@ TEST(TextLength, EveryChosenFormCountsAndMissingTextsAreEmpty) {
   }
 }
 
+// The bounded scan: the first 0 byte among `count`, or `count`, at every
+// alignment and with the bytes ending at the last accessible byte.
+TEST(TextLengthWithin, StopsAtTheFirstZeroOrAtTheCount) {
+  std::vector<uint8_t> bytes(200);
+  for (size_t offset = 0; offset < 40; ++offset) {
+    for (size_t count = 0; offset + count <= 120; ++count) {
+      for (size_t zero : {size_t{0}, count / 2, count, count + 1, size_t{150}}) {
+        std::fill(bytes.begin(), bytes.end(), uint8_t{0xB0});
+        bytes[offset + zero] = 0;
+        const size_t expected = std::min(zero, count);
+        ASSERT_EQ(TextLengthWithin(bytes.data() + offset, count), expected) << offset << " " << count << " " << zero;
+      }
+    }
+  }
+  GuardedPage page;
+  const std::vector<uint8_t> filled(100, 0x41);
+  for (size_t count = 0; count <= filled.size(); ++count) {
+    ASSERT_EQ(TextLengthWithin(page.End(filled.data(), count), count), count);
+  }
+}
+
 }  // namespace

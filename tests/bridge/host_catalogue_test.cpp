@@ -135,21 +135,6 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-const char* ItemName(Item item) {
-  switch (item) {
-    case Item::kI64: return "i64";
-    case Item::kI32: return "i32";
-    case Item::kBool8: return "bool8";
-    case Item::kText32: return "text32";
-    case Item::kTextTail: return "textTail";
-    case Item::kBytes32: return "bytes32";
-    case Item::kMemRef: return "memref";
-    case Item::kI64List: return "i64list";
-    case Item::kCollection: return "collection";
-  }
-  return "?";
-}
-
 std::string ReplyName(const HostFunction& f) {
   static const char* const kReplies[] = {"none", "ok", "status", "int32", "int64", "text",
                                          "rawText", "sent", "upload", "idList", "recordList", "record"};
@@ -164,7 +149,7 @@ std::string ReplyName(const HostFunction& f) {
 
 std::string ItemsOf(const HostFunction& f) {
   std::string out;
-  for (int i = 0; i < f.items.count; ++i) out += std::string(i ? " " : "") + ItemName(f.items.item[i]);
+  for (int i = 0; i < f.items.count; ++i) out += std::string(i ? " " : "") + WireKindName(f.items.item[i]);
   return out;
 }
 
@@ -188,7 +173,7 @@ TEST(HostCatalogue, HoldsEverySlotOnceWithItsNamePacketAndReply) {
   EXPECT_EQ(*slots.rbegin(), 103);
   // Every text item but the last of a packet is counted.
   for (const HostFunction& f : kHostFunctions) {
-    for (int i = 0; i + 1 < f.items.count; ++i) EXPECT_NE(f.items.item[i], Item::kTextTail) << f.slot;
+    for (int i = 0; i + 1 < f.items.count; ++i) EXPECT_NE(f.items.item[i], WireKind::kTextTail) << f.slot;
   }
 }
 

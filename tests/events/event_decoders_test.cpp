@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "bridge/hex_text.h"
 #include "bridge/packet_writer.h"
@@ -254,6 +256,67 @@ TEST(EventDecoders, ShortPacketLeavesLaterFieldsZero) {
   FriendMessageEvent two;
   two.short1 = -2;
   EXPECT_EQ(DecodeFriendMessage("FF FE"), two);
+}
+
+// Decoded into storage used before: the record is the same as a fresh
+// decode gives, whatever earlier, longer pushes left in it.
+TEST(EventDecoders, IntoKeptStorageLeavesNothingOfEarlierPushes) {
+  const GbkText full = Push([](PacketWriter& w) {
+    w.WriteI64(1);
+    w.WriteU16(3000);
+    for (int i = 0; i < 3; ++i) w.WriteI32(7);
+    w.WriteI64(2);
+    w.WriteI64(3);
+    w.WriteText32(std::string(300, 'a'));
+    w.WriteI64(4);
+    w.WriteText32(std::string(40, 'b'));
+    w.WriteI32(5);
+    w.WriteText32("c");
+    w.WriteI32(6);
+    w.WriteText32(std::string(2000, 'd'));
+  });
+  std::vector<GbkText> texts = {full, "", "ABC", "00 00 00 00 00 00 00 2A FF FF 01", "FF FE"};
+  for (size_t cut = 3; cut < full.size(); cut += 60) texts.push_back(full.substr(0, cut));
+  PushScratch scratch;
+  for (const GbkText& text : texts) {
+    for (const GbkText& before : {full, GbkText()}) {
+      DecodeInto<FriendMessageEvent>(before, scratch);
+      EXPECT_EQ(DecodeInto<FriendMessageEvent>(text, scratch), DecodeFriendMessage(text)) << text;
+      DecodeInto<GroupMessageEvent>(before, scratch);
+      EXPECT_EQ(DecodeInto<GroupMessageEvent>(text, scratch), DecodeGroupMessage(text)) << text;
+      DecodeInto<TempMessageEvent>(before, scratch);
+      EXPECT_EQ(DecodeInto<TempMessageEvent>(text, scratch), DecodeTempMessage(text)) << text;
+      DecodeInto<GroupEvent>(before, scratch);
+      EXPECT_EQ(DecodeInto<GroupEvent>(text, scratch), DecodeGroupEvent(text)) << text;
+      DecodeInto<FriendEvent>(before, scratch);
+      EXPECT_EQ(DecodeInto<FriendEvent>(text, scratch), DecodeFriendEvent(text)) << text;
+      DecodeInto<SelfEvent>(before, scratch);
+      EXPECT_EQ(DecodeInto<SelfEvent>(text, scratch), DecodeSelfEvent(text)) << text;
+    }
+  }
+}
+
+// What a scratch holds is counted, and trimming over the bound leaves
+// nothing, under it everything.
+TEST(EventDecoders, KeptStorageIsCountedAndTrimmed) {
+  const GbkText big = Push([](PacketWriter& w) {
+    w.WriteI64(1);
+    w.WriteU16(2);
+    for (int i = 0; i < 3; ++i) w.WriteI32(0);
+    w.WriteI64(3);
+    w.WriteI64(4);
+    w.WriteText32(std::string(5000, 'x'));
+  });
+  PushScratch scratch;
+  EXPECT_EQ(scratch.HeldBytes(), 0u);
+  EXPECT_EQ(DecodeInto<GroupMessageEvent>(big, scratch).text1.size(), 5000u);
+  const size_t held = scratch.HeldBytes();
+  EXPECT_GE(held, HexBytesBound(big.size()) + 5000);
+  scratch.Trim(held);
+  EXPECT_EQ(scratch.HeldBytes(), held);
+  scratch.Trim(held - 1);
+  EXPECT_EQ(scratch.HeldBytes(), 0u);
+  EXPECT_TRUE(DecodeInto<GroupMessageEvent>(big, scratch).text1 == std::string(5000, 'x'));
 }
 
 }  // namespace

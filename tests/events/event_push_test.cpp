@@ -164,4 +164,42 @@ TEST_F(EventPushes, KeepNothingAfterTheyReturn) {
   EXPECT_LE(after, before + 64 * 1024) << "before " << before << ", after " << after;
 }
 
+// What the pushes keep from one to the next is Nerevo.dll's until unload:
+// then it is given back.
+DWORD WINAPI PushLargeTexts(void* push) {
+  // 1.5 MB of text: blocks the heap takes from the system on their own.
+  static const GbkText large = BytesToHexText(ByteBuffer(512 * 1024, 0x20));
+  for (int i = 0; i < 20; ++i) reinterpret_cast<PushFunction>(push)(large.c_str());
+  return 0;
+}
+
+TEST(EventPushStorage, IsKeptWhileLoadedAndGivenBackAtUnload) {
+  test::TempFolder folder;
+  const std::string dll = folder.CopyDll();
+  auto push_from_threads = [](HMODULE module) {
+    auto* push = reinterpret_cast<void*>(GetProcAddress(module, kEventPushes[3].entry));  // the channel push
+    UniqueThread threads[3];
+    for (UniqueThread& thread : threads) thread.Reset(CreateThread(nullptr, 0, PushLargeTexts, push, 0, nullptr));
+    for (UniqueThread& thread : threads) EXPECT_EQ(WaitForSingleObject(thread.Get(), 60000), WAIT_OBJECT_0);
+  };
+  // A first round: what loading and the runtime keep for good.
+  {
+    const UniqueModule module(LoadLibraryA(dll.c_str()));
+    ASSERT_TRUE(module);
+    push_from_threads(module.Get());
+  }
+  const uint64_t before = test::CommittedPrivateBytes();
+  uint64_t loaded = 0;
+  {
+    const UniqueModule module(LoadLibraryA(dll.c_str()));
+    ASSERT_TRUE(module);
+    push_from_threads(module.Get());
+    loaded = test::CommittedPrivateBytes();
+  }
+  const uint64_t after = test::CommittedPrivateBytes();
+  // At least one 1.5 MB block kept while loaded; none of them after.
+  EXPECT_GE(loaded, before + 1024 * 1024) << "before " << before << ", loaded " << loaded;
+  EXPECT_LE(after, before + 256 * 1024) << "before " << before << ", after " << after;
+}
+
 }  // namespace

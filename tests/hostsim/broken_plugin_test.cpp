@@ -14,6 +14,7 @@
 #include "hostsim/step_guard.h"
 #include "hostsim/user_files.h"
 #include "hostsim_runs.h"
+#include "test_support.h"
 
 namespace {
 
@@ -100,10 +101,10 @@ TEST(BrokenPlugin, AStepThatDoesNotEndFailsByNameWhenItsLimitIsUp) {
   test::TempFolder folder;
   const std::string file = folder.File("scenario.txt");
   // The default limit: 5 s.
-  const DWORD start = GetTickCount();
+  const test::Stopwatch run;
   const test::HostsimRun hang =
       test::RunScenario(folder, BrokenDllPath(), "init\npush-group-message account=1 group=2 text=hang\ninit\n");
-  const DWORD took = GetTickCount() - start;
+  const DWORD took = run.Ms();
   EXPECT_EQ(hang.exit_code, 1u) << hang.output;
   EXPECT_TRUE(Has(hang.output, "hostsim: " + file +
                                    ":2: push-group-message account=1 group=2 text=hang: did not end within 5000 ms "

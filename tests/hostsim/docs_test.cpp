@@ -26,7 +26,7 @@ TEST(HostsimDocs, ListEveryPushKindAsTheSimulatorHasIt) {
     for (size_t i = 0; i < kind.fields.size(); ++i) {
       const EventFieldInfo& f = kind.fields[i];
       row += std::string(i ? ", " : "") + f.name + (f.alias ? std::string(" (") + f.alias + ")" : "") +
-             (f.Widened() ? " (an i32, read as 64 bits)" : "");
+             (f.widened ? " (an i32, read as 64 bits)" : "");
     }
     if (kind.record) row += " |\n";
     EXPECT_NE(Doc().find(row), std::string_view::npos) << "docs/hostsim.md lacks the row\n" << row;

@@ -111,7 +111,7 @@ TEST(Hostsim, CutsALongTextReplyBetweenCharacters) {
   std::string reply;
   for (int i = 0; i < 100; ++i) reply += "中";
   test::TempFolder folder;
-  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=60\r\n");  // the worker asks at once
+  test::WriteFileBytes(folder.File("配置.ini"), test::SettingsWithoutDelays(60));  // the worker asks at once
   const test::HostsimRun run = RunHostsim(folder, "reply 取框架QQ " + reply +
                                                 "\ninit\nenable\nwait 600\ndisable\nexpect-calls 取框架QQ 1\n"
                                                 "unload\nfree\n");

@@ -33,12 +33,11 @@ ByteBuffer Encode(const PushKind& kind, const std::string& fields) {
 // small integers are negative, to see them sign-extended.
 std::string Marker(const EventFieldInfo& field, int i) {
   switch (field.wire) {
-    case EventWire::kI16: return std::to_string(-2 - i);
-    case EventWire::kI32: return std::to_string(-100 - i);
-    case EventWire::kI64: return std::to_string(1000000000000LL + i);
-    case EventWire::kText32: break;
+    case WireKind::kI16: return std::to_string(-2 - i);
+    case WireKind::kI32: return std::to_string(-100 - i);
+    case WireKind::kI64: return std::to_string(1000000000000LL + i);
+    default: return "t" + std::to_string(i) + "中";  // a push's texts are text32
   }
-  return "t" + std::to_string(i) + "中";
 }
 
 template <typename Record>
@@ -47,7 +46,7 @@ void CheckEachField(const char* step, Record (*decode)(const GbkText&)) {
   const std::string zero = Describe(Record{});
   for (int i = 0; i < static_cast<int>(kind.fields.size()); ++i) {
     const EventFieldInfo& f = kind.fields[i];
-    const bool text = f.wire == EventWire::kText32;
+    const bool text = f.wire == WireKind::kText32;
     const std::string value = Marker(f, i);
     std::string expected = zero;
     const std::string before = std::string(" ") + f.name + (text ? "=\"\"" : "=0");

@@ -162,7 +162,15 @@ TEST(HugePush, ShellDeliversOrDropsItAndDecodesTheNextPush) {
       {PushKind::kChannelMessage, "_推送频道消息", "channel 536870912", "shell, 1.5 GiB channel push"},
   };
   for (const auto& push : pushes) {
+    ShellPush(Handlers, PushKind::kGroupMessage, ping.c_str());
+    recorder.seen.clear();
+    TakeLogLines(host);
+    // The storage the huge push took goes when it is done: the process
+    // falls back to what it held before.
+    const uint64_t before = test::CommittedPrivateBytes();
     ShellPush(Handlers, push.kind, Huge());
+    const uint64_t after = test::CommittedPrivateBytes();
+    EXPECT_LE(after, before + 1024 * 1024) << push.label << ": before " << before << ", after " << after;
     const std::vector<std::string> lines = TakeLogLines(host);
     ExpectCompletedOrDropped(lines, "Probe", push.entry, push.label);
     EXPECT_EQ(recorder.seen, lines.empty() ? std::vector<std::string>{push.seen} : std::vector<std::string>{});

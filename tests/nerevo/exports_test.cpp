@@ -147,9 +147,9 @@ TEST_F(LoadedDll, EnableStartsOneWorkerAndDisableOrUnloadEndIt) {
 
   EXPECT_EQ(enable(), 1);
   EXPECT_EQ(CountOwnThreads(), base + 1);
-  const DWORD start = GetTickCount();
+  const test::Stopwatch watch;
   disable();
-  EXPECT_LT(GetTickCount() - start, 1000u);
+  EXPECT_LT(watch.Ms(), 1000u);  // half the stop's grace
   EXPECT_EQ(CountOwnThreads(), base);
 
   EXPECT_EQ(enable(), 1);

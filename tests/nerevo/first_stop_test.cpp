@@ -47,8 +47,7 @@ TEST(FirstStopChild, EnableThenDisable) {
 
 TEST(FirstStop, WithinA150MsInTenFreshProcesses) {
   test::TempFolder folder;
-  folder.CopyDll();
-  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=60\r\n");
+  folder.CopyDllWithoutDelays(60);
   char program[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, program, MAX_PATH);
   SetEnvironmentVariableA(kChildFolder, folder.path().c_str());

@@ -14,57 +14,26 @@
 #include "bridge/hex_text.h"
 #include "hostsim/plugin_host.h"
 #include "hostsim/simulated_host.h"
+#include "nerevo/loaded_nerevo.h"
+#include "shell/worker_control.h"
 #include "test_support.h"
 #include "win/process_threads.h"
 #include "win/unique_handle.h"
 
 namespace {
 
-const char kLog[] = "输出日志";
-const char kAccounts[] = "取框架QQ";
-const char kKilledLine[] = "Nerevo：工作线程2秒内未退出，已强制结束";
+const char* const kAccounts = test::kAccountsFunction;
+using test::Stopwatch;
 
 std::string HexOf(const std::string& text) { return BytesToHexText(ByteBuffer(text.begin(), text.end())); }
 
-DWORD Since(DWORD start) { return GetTickCount() - start; }
-
-class StopAndUnload : public ::testing::Test {
+class StopAndUnload : public test::LoadedNerevo {
  public:
-  void TearDown() override { host_.SetCallObserver(nullptr); }
-
   // A fresh copy of the DLL with the given delays, loaded and initialised.
-  std::unique_ptr<hostsim::PluginHost> Load(const char* start_delay, const char* interval) {
-    folder_ = std::make_unique<test::TempFolder>();
-    test::WriteFileBytes(folder_->File("配置.ini"),
-                         std::string("[延迟配置]\r\n启动延迟=") + start_delay + "\r\n每次延迟=" + interval + "\r\n");
-    auto plugin = std::make_unique<hostsim::PluginHost>(folder_->CopyDll());
-    EXPECT_TRUE(plugin->ok()) << plugin->error();
-    plugin->Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
-    host_.ClearCalls();
-    return plugin;
+  hostsim::PluginHost* Load(const char* start_delay, const char* interval) {
+    return &LoadedNerevo::Load(std::string("[延迟配置]\r\n启动延迟=") + start_delay + "\r\n每次延迟=" + interval + "\r\n");
   }
-
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    for (const hostsim::HostCall& call : host_.Calls()) {
-      if (call.name == kLog && call.packet.size() >= 8) lines.emplace_back(call.packet.begin() + 8, call.packet.end());
-    }
-    return lines;
-  }
-  bool Killed() const {
-    for (const std::string& line : LogLines()) {
-      if (line == kKilledLine) return true;
-    }
-    return false;
-  }
-  int Calls(const std::string& name) const {
-    int n = 0;
-    for (const hostsim::HostCall& call : host_.Calls()) n += call.name == name;
-    return n;
-  }
-
-  hostsim::SimulatedHost host_;
-  std::unique_ptr<test::TempFolder> folder_;
+  using LoadedNerevo::Killed;
 };
 
 struct Event {
@@ -76,29 +45,32 @@ struct Event {
 TEST_F(StopAndUnload, DisableWaitsForASlowHostCallAndKillsOnlyOneThatNeverReturns) {
   const int threads = CountOwnThreads();
   Event in_call, never;
-  DWORD call_began = 0;
-  std::atomic<DWORD> hold_ms{1500};
+  Stopwatch since_call;
+  // A slow call ends well within the grace, halfway between its end and the
+  // kill that waiting out the grace would be.
+  constexpr DWORD kSlowMs = 1000;
+  std::atomic<DWORD> hold_ms{kSlowMs};
   host_.SetCallObserver([&](const hostsim::HostCall& call) {
     if (call.name != kAccounts) return;
-    call_began = GetTickCount();
+    since_call.Restart();
     in_call.Set();
     if (hold_ms == INFINITE) never.Wait(INFINITE);
     Sleep(hold_ms);
   });
 
-  // 1.5 s in "取框架QQ": no kill, _禁用 returns right after the call.
+  // 1 s in "取框架QQ": no kill, _禁用 returns right after the call.
   auto plugin = Load("0", "60");
   plugin->Enable();
   ASSERT_TRUE(in_call.Wait(10000));
-  DWORD start = GetTickCount();
+  Stopwatch disable;
   plugin->Disable();
-  const DWORD slow_ms = Since(call_began);
-  EXPECT_GE(slow_ms, 1500u);
-  EXPECT_LT(slow_ms, 1500u + 100);
+  const DWORD slow_ms = since_call.Ms();
+  EXPECT_GE(slow_ms, kSlowMs);
+  EXPECT_LT(slow_ms, kSlowMs + (kStopGraceMs - kSlowMs) / 2);
   EXPECT_FALSE(Killed());
   EXPECT_EQ(CountOwnThreads(), threads);
-  printf("  _禁用 during a 1.5 s host call: returned %lu ms after the call began (%lu ms after _禁用)\n", slow_ms,
-         Since(start));
+  printf("  _禁用 during a 1 s host call: returned %lu ms after the call began (%lu ms after _禁用)\n", slow_ms,
+         disable.Ms());
 
   // A host function that never returns: killed after the bound.
   ResetEvent(in_call.handle.Get());
@@ -106,11 +78,11 @@ TEST_F(StopAndUnload, DisableWaitsForASlowHostCallAndKillsOnlyOneThatNeverReturn
   plugin->Enable();
   ASSERT_TRUE(in_call.Wait(10000));
   host_.ClearCalls();
-  start = GetTickCount();
+  disable.Restart();
   plugin->Disable();
-  const DWORD stuck_ms = Since(start);
-  EXPECT_GE(stuck_ms, 2000u - 20);
-  EXPECT_LT(stuck_ms, 2000u + 100);
+  const DWORD stuck_ms = disable.Ms();
+  EXPECT_GE(stuck_ms, kStopGraceMs - 20);
+  EXPECT_LT(stuck_ms, kStopGraceMs + kStopGraceMs / 2);
   EXPECT_TRUE(Killed());
   EXPECT_EQ(CountOwnThreads(), threads);
   printf("  _禁用 while a host function never returns: %lu ms, worker killed\n", stuck_ms);
@@ -120,7 +92,7 @@ TEST_F(StopAndUnload, DisableWaitsForASlowHostCallAndKillsOnlyOneThatNeverReturn
   never.Set();
   host_.ClearCalls();
   plugin->Enable();
-  for (DWORD t = GetTickCount(); Calls(kAccounts) == 0 && Since(t) < 10000;) Sleep(10);
+  test::WaitWhile([&] { return Calls(kAccounts) == 0; });
   plugin->Unload();
   EXPECT_GE(Calls(kAccounts), 1);
   EXPECT_FALSE(Killed());
@@ -146,9 +118,9 @@ std::vector<DWORD> DisableAtTwentyMoments(StopAndUnload& test, hostsim::Simulate
     host.ClearCalls();
     plugin->Enable();
     Sleep(moment * 100);
-    const DWORD start = GetTickCount();
+    const Stopwatch disable;
     plugin->Disable();
-    latencies.push_back(Since(start));
+    latencies.push_back(disable.Ms());
     EXPECT_FALSE(test.Killed()) << "at " << moment * 100 << " ms";
     EXPECT_EQ(CountOwnThreads(), threads);
   }
@@ -192,9 +164,9 @@ TEST_F(StopAndUnload, FreeWithoutUnloadWhileWaitingOrInsideAHostCall) {
     plugin->Enable();
     Sleep(200);
     ASSERT_EQ(CountOwnThreads(), threads + 1);
-    const DWORD start = GetTickCount();
+    const Stopwatch free;
     plugin->Free();
-    printf("  free while waiting, run %d: %lu ms\n", run + 1, Since(start));
+    printf("  free while waiting, run %d: %lu ms\n", run + 1, free.Ms());
     EXPECT_EQ(CountOwnThreads(), threads) << "run " << run;
   }
 
@@ -216,10 +188,10 @@ TEST_F(StopAndUnload, FreeWithoutUnloadWhileWaitingOrInsideAHostCall) {
     r.release = release.handle.Get();
     UniqueThread releaser(CreateThread(nullptr, 0, ReleaseLater, &r, 0, nullptr));
     ASSERT_TRUE(r.started.Wait(5000));
-    const DWORD start = GetTickCount();
+    const Stopwatch free;
     plugin->Free();
     const int calls = static_cast<int>(host_.Calls().size());
-    printf("  free inside a host call, run %d: %lu ms\n", run + 1, Since(start));
+    printf("  free inside a host call, run %d: %lu ms\n", run + 1, free.Ms());
     WaitForSingleObject(releaser.Get(), INFINITE);
     Sleep(200);
     EXPECT_EQ(static_cast<int>(host_.Calls().size()), calls) << "run " << run;

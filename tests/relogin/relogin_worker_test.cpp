@@ -87,7 +87,7 @@ class ReloginWorker : public ::testing::Test {
 
   // Waits (at most `limit_ms`) until the host has seen `count` calls of `name`.
   bool AwaitCalls(const std::string& name, size_t count, DWORD limit_ms) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < limit_ms; Sleep(10)) {
+    for (const test::Stopwatch watch; watch.Ms() < limit_ms; Sleep(10)) {
       std::lock_guard lock(mutex_);
       if (static_cast<size_t>(std::count(names_.begin(), names_.end(), name)) >= count) return true;
     }
@@ -107,21 +107,21 @@ class ReloginWorker : public ::testing::Test {
 };
 
 TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n");
+  WriteSettings(test::SettingsWithoutDelays(1));
   // At the second pass's list request the interval is changed to 2 seconds:
   // it applies to the wait after that pass.
   on_call_ = [this](const HostCall& call, size_t) {
     if (call.name == kAccounts && std::count(names_.begin(), names_.end(), kAccounts) == 2) {
-      WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=2\r\n");
+      WriteSettings(test::SettingsWithoutDelays(2));
     }
   };
   ASSERT_NO_FATAL_FAILURE(LoadAndInit());
   const int threads = CountOwnThreads();
   ASSERT_EQ(enable_(), 1);
   ASSERT_TRUE(AwaitCalls(kAccounts, 3, 20000));
-  const DWORD before_disable = GetTickCount();
+  const test::Stopwatch disable;
   disable_();
-  const DWORD disable_ms = GetTickCount() - before_disable;
+  const DWORD disable_ms = disable.Ms();
   const size_t calls_at_disable = host_.Calls().size();
   EXPECT_EQ(CountOwnThreads(), threads);
 
@@ -189,15 +189,15 @@ TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
   EXPECT_EQ(calls[0].name, kLog);
   EXPECT_EQ(std::string(calls[0].packet.begin(), calls[0].packet.end()),
             test::Bytes({0, 0, 0, 0, 0, 0, 0, 0x12}) + "60秒后启动自动检测");
-  const DWORD start = GetTickCount();
+  const test::Stopwatch disable;
   disable_();  // ends the 60-second wait
-  printf("  disable during the start delay took %lu ms\n", GetTickCount() - start);
+  printf("  disable during the start delay took %lu ms\n", disable.Ms());
   EXPECT_EQ(CountOwnThreads(), threads);
   EXPECT_EQ(GetFileAttributesA(folder_.File("配置.ini").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(ReloginWorker, ABrokenOrEmptyListOnlyWaits) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  WriteSettings(test::SettingsWithoutDelays());
   const char* const lists[] = {"", "not json", "[1,2]", "null", "{\"1\":"};
   for (const char* list : lists) {
     host_.SetReply(kAccounts, ScriptedReply::Text(HexOf(list)));
@@ -280,7 +280,7 @@ class TunedWorker : public ReloginWorker {
 };
 
 TEST_F(TunedWorker, AnExtraTriggerTextIsOfferedAndTextsCloseToItAreNot) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n触发状态=Offline|東区掉线\r\n");
+  WriteSettings(test::SettingsWithoutDelays(0, "触发状态=Offline|東区掉线\r\n"));
   SetList(List({{"1", "Offline"}, {"2", "offline"}, {"3", "Offline "}, {"4", "東区掉线"}, {"5", "区掉线"},
                 {"6", "正在执行缓存登录"}}));
   Run(2);
@@ -290,7 +290,7 @@ TEST_F(TunedWorker, AnExtraTriggerTextIsOfferedAndTextsCloseToItAreNot) {
 }
 
 TEST_F(TunedWorker, AtMostThreeOffersUntilTheAccountIsSeenOnlineAndDropsAgain) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=3\r\n");
+  WriteSettings(test::SettingsWithoutDelays(0, "最多尝试=3\r\n"));
   const std::string dropped = List({{"10001", "正在执行缓存登录"}});
   SetList(dropped);
   host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("00"));
@@ -308,7 +308,7 @@ TEST_F(TunedWorker, AtMostThreeOffersUntilTheAccountIsSeenOnlineAndDropsAgain) {
 }
 
 TEST_F(TunedWorker, RetryGapsDoubleBetweenOffers) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n[重登配置]\r\n重试间隔=2\r\n");
+  WriteSettings(test::SettingsWithoutDelays(1, "重试间隔=2\r\n"));
   SetList(List({{"10001", "正在执行缓存登录"}}));
   ASSERT_NO_FATAL_FAILURE(LoadAndInit());
   ASSERT_EQ(enable_(), 1);
@@ -330,7 +330,7 @@ TEST_F(TunedWorker, RetryGapsDoubleBetweenOffers) {
 }
 
 TEST_F(TunedWorker, PausesFollowOnlyOfferedAccounts) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n[重登配置]\r\n仅候选暂停=1\r\n");
+  WriteSettings(test::SettingsWithoutDelays(1, "仅候选暂停=1\r\n"));
   std::vector<std::pair<std::string, std::string>> accounts;
   for (int i = 1; i <= 1000; ++i) accounts.emplace_back(std::to_string(i), i == 300 || i == 700 ? "正在执行缓存登录" : "在线");
   SetList(List(accounts));
@@ -353,8 +353,7 @@ TEST_F(TunedWorker, LogsOneLinePerOutcomeAndNoneWithoutTheKey) {
   host_.SetReplyWhen(kOnline, AccountPacket(10001), ScriptedReply::Text("01"));
   host_.SetReplyWhen(kMay, AccountPacket(10002), ScriptedReply::Text("00"));
   for (const char* logs : {"1", "0"}) {
-    WriteSettings(std::string("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=") + logs +
-                  "\r\n");
+    WriteSettings(test::SettingsWithoutDelays(0, std::string("最多尝试=1\r\n记录结果=") + logs + "\r\n"));
     host_.ClearCalls();
     Run(3);
     std::vector<std::string> expected = {"0秒后启动自动检测"};
@@ -374,7 +373,7 @@ TEST_F(TunedWorker, AnAccountTheHostDoesNotBringOnlineIsNotLoggedAsOnline) {
   host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("01"));
   host_.SetReplyWhen(kMay, AccountPacket(10002), ScriptedReply::Text("01"));
   host_.SetReplyWhen(kOnline, AccountPacket(10001), ScriptedReply::Text("00"));
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=1\r\n");
+  WriteSettings(test::SettingsWithoutDelays(0, "最多尝试=1\r\n记录结果=1\r\n"));
   Run(1);
   const std::vector<std::string> lines = LogLines();
   for (const char* line : {"Nerevo：账号10001获准二次登录，但框架拒绝上线", "Nerevo：账号10002获准二次登录，但框架拒绝上线"}) {
@@ -386,7 +385,7 @@ TEST_F(TunedWorker, AnAccountTheHostDoesNotBringOnlineIsNotLoggedAsOnline) {
 // A given-up account stays given up across one, two and ten replies that hold
 // no list, and is offered again only after a pass has seen it online.
 TEST_F(TunedWorker, ABadListReplyForgetsNoRow) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=1\r\n记录结果=1\r\n");
+  WriteSettings(test::SettingsWithoutDelays(0, "最多尝试=1\r\n记录结果=1\r\n"));
   host_.SetReplyWhen(kMay, AccountPacket(10001), ScriptedReply::Text("00"));
   const std::string dropped = List({{"10001", "正在执行缓存登录"}});
   const char* const bad[] = {"", "{}", "busy"};
@@ -437,7 +436,7 @@ TEST_F(TunedWorker, ValuesThatAreNotPlainNumbersBehaveAsDocumented) {
     size_t offers;  // in four passes
   } cases[] = {{"abc", 4}, {"-5", 4}, {"3x", 3}, {std::string(10000, '9'), 4}, {std::string(10000, 'x'), 4}};
   for (const auto& c : cases) {
-    WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n最多尝试=" + c.value + "\r\n");
+    WriteSettings(test::SettingsWithoutDelays(0, "最多尝试=" + c.value + "\r\n"));
     host_.ClearCalls();
     Run(4);
     const auto passes = OffersByPass();
@@ -450,11 +449,11 @@ TEST_F(TunedWorker, ValuesThatAreNotPlainNumbersBehaveAsDocumented) {
 }
 
 TEST_F(TunedWorker, AKeyChangedWhileTheWorkerRunsAppliesFromTheNextPass) {
-  WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+  WriteSettings(test::SettingsWithoutDelays());
   SetList(List({{"10001", "掉线"}}));
   on_call_ = [this](const HostCall& call, size_t) {
     if (call.name == kAccounts && std::count(names_.begin(), names_.end(), kAccounts) == 2) {
-      WriteSettings("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n[重登配置]\r\n触发状态=掉线\r\n");
+      WriteSettings(test::SettingsWithoutDelays(0, "触发状态=掉线\r\n"));
     }
   };
   Run(4);

@@ -21,7 +21,7 @@ TEST(GbkBoundary, WideTextHasNoBestFit) {
       {L"\x012B\x0101", "īā"},
       {L"", ""},
   };
-  for (const auto& [wide, gbk] : cases) EXPECT_EQ(WideToGbk(wide), gbk) << gbk;
+  for (const auto& [wide, gbk] : cases) EXPECT_EQ(Utf16ToGbk(wide), gbk) << gbk;
 }
 
 TEST(GbkBoundary, JsonObjectGivesQuestionMarks) {

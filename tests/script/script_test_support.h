@@ -20,7 +20,7 @@ namespace test {
 // Evaluates `statement` in the object's engine; false when it fails.
 inline bool EvalValue(const ScriptJson& json, const GbkText& statement, Variant& result) {
   const ComPtr<IDispatch> engine = json.GetEngine();
-  const Variant source = Variant::Text(GbkToWide(statement));
+  const Variant source = Variant::Text(GbkToUtf16<wchar_t>(statement));
   return engine && SUCCEEDED(CallMethod(engine.Get(), L"Eval", {&source}, &result));
 }
 
@@ -45,7 +45,7 @@ inline GbkText EvalText(const ScriptJson& json, const GbkText& statement) {
 // Runs `code` in the object's engine (AddCode); false when it fails.
 inline bool RunInEngine(const ScriptJson& json, const GbkText& code) {
   const ComPtr<IDispatch> engine = json.GetEngine();
-  const Variant source = Variant::Text(GbkToWide(code));
+  const Variant source = Variant::Text(GbkToUtf16<wchar_t>(code));
   return engine && SUCCEEDED(CallMethod(engine.Get(), L"AddCode", {&source}));
 }
 
@@ -56,7 +56,7 @@ inline bool SetGlobalText(const ScriptJson& json, const wchar_t* name, const Gbk
   Variant globals;
   if (!engine || FAILED(GetProperty(engine.Get(), L"CodeObject", globals))) return false;
   const ComPtr<IDispatch> scope = DispatchOf(globals);
-  return scope && SUCCEEDED(PutProperty(scope.Get(), name, Variant::Text(GbkToWide(text))));
+  return scope && SUCCEEDED(PutProperty(scope.Get(), name, Variant::Text(GbkToUtf16<wchar_t>(text))));
 }
 
 // Runs `body` on a new thread and waits for it.

@@ -18,9 +18,9 @@
 #include "hostsim/plugin_host.h"
 #include "hostsim/simulated_host.h"
 #include "shell/identity.h"
-#include "shell/md5.h"
 #include "shell/plugin_state.h"
 #include "table/hash_table.h"
+#include "win/md5.h"
 #include "win/module_folder.h"
 #include "win/unique_handle.h"
 #include "test_support.h"
@@ -292,8 +292,7 @@ TEST(HandshakeWhileEnabled, EveryCallReachesAFunctionOfOneOfTheTwoTables) {
 
   for (int run = 0; run < 5; ++run) {
     test::TempFolder folder;
-    test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
-    hostsim::PluginHost plugin(folder.CopyDll());
+    hostsim::PluginHost plugin(folder.CopyDllWithoutDelays());
     ASSERT_TRUE(plugin.ok()) << plugin.error();
     host.SetTableText(table_a);
     handshake(plugin);
@@ -312,7 +311,7 @@ TEST(HandshakeWhileEnabled, EveryCallReachesAFunctionOfOneOfTheTwoTables) {
       }
     }
     const int through_b_before = calls_through_b();
-    for (DWORD start = GetTickCount(); calls_through_b() == through_b_before && GetTickCount() - start < 10000;) {
+    for (const test::Stopwatch watch; calls_through_b() == through_b_before && watch.Ms() < 10000;) {
       Sleep(1);
     }
     plugin.Unload();

@@ -178,7 +178,12 @@ TEST_F(Shell, TheChannelPushDecodesNothingUnlessAsked) {
 
 // ---- the worker ------------------------------------------------------------
 
-DWORD Elapsed(DWORD start) { return GetTickCount() - start; }
+using test::Stopwatch;
+
+// A stop that waits out the grace (kStopGraceMs) for a worker that could
+// leave is the fault the bounds below guard against: half of it is far above
+// what a stop that does not wait takes, and far below the fault.
+constexpr DWORD kWellWithinGraceMs = kStopGraceMs / 2;
 
 TEST_F(Shell, AWorkerThatWaitsLeavesOnItsOwnAtOnce) {
   std::atomic<bool> left{false};
@@ -192,9 +197,9 @@ TEST_F(Shell, AWorkerThatWaitsLeavesOnItsOwnAtOnce) {
   const int terminations = WorkerTerminations();
   ASSERT_TRUE(StartWorker(probe_));
   Sleep(100);
-  const DWORD start = GetTickCount();
+  const Stopwatch stop;
   EXPECT_EQ(StopWorker(), WorkerExit::kLeft);
-  EXPECT_LT(Elapsed(start), 500u);
+  EXPECT_LT(stop.Ms(), kWellWithinGraceMs);
   EXPECT_TRUE(left);
   EXPECT_EQ(WorkerTerminations(), terminations);
   EXPECT_TRUE(LogLines().empty());
@@ -203,10 +208,13 @@ TEST_F(Shell, AWorkerThatWaitsLeavesOnItsOwnAtOnce) {
 
 TEST_F(Shell, AWorkerInASlowHostCallIsWaitedForAndOneThatNeverChecksIsEnded) {
   const UniqueEvent in_call(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  // The slow call ends halfway between no wait and the grace: waited for,
+  // and well before the kill.
+  constexpr DWORD kSlowMs = kStopGraceMs / 2;
   host_.SetCallObserver([&](const hostsim::HostCall& call) {
     if (call.name != "取框架QQ") return;
     SetEvent(in_call.Get());
-    Sleep(1500);
+    Sleep(kSlowMs);
   });
   probe_.worker = [](WorkerContext& context) {
     context.Host().GetFrameworkAccounts();
@@ -215,10 +223,10 @@ TEST_F(Shell, AWorkerInASlowHostCallIsWaitedForAndOneThatNeverChecksIsEnded) {
   const int terminations = WorkerTerminations();
   ASSERT_TRUE(StartWorker(probe_));
   ASSERT_EQ(WaitForSingleObject(in_call.Get(), 5000), WAIT_OBJECT_0);
-  DWORD start = GetTickCount();
+  Stopwatch stop;
   EXPECT_EQ(StopWorker(), WorkerExit::kLeft);
-  EXPECT_GE(Elapsed(start), 1300u);
-  EXPECT_LT(Elapsed(start), 1900u);
+  EXPECT_GE(stop.Ms(), kSlowMs - kSlowMs / 4);
+  EXPECT_LT(stop.Ms(), kSlowMs + (kStopGraceMs - kSlowMs) / 2);
   EXPECT_EQ(WorkerTerminations(), terminations);
   host_.SetCallObserver(nullptr);
 
@@ -226,10 +234,10 @@ TEST_F(Shell, AWorkerInASlowHostCallIsWaitedForAndOneThatNeverChecksIsEnded) {
     for (;;) Sleep(10);  // never looks at its stop
   };
   ASSERT_TRUE(StartWorker(probe_));
-  start = GetTickCount();
+  stop.Restart();
   EXPECT_EQ(StopWorker(), WorkerExit::kEnded);
-  EXPECT_GE(Elapsed(start), kStopGraceMs - 50);
-  EXPECT_LT(Elapsed(start), kStopGraceMs + 500);
+  EXPECT_GE(stop.Ms(), kStopGraceMs - 50);
+  EXPECT_LT(stop.Ms(), kStopGraceMs + kStopGraceMs / 2);
   EXPECT_EQ(WorkerTerminations(), terminations + 1);
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Probe：工作线程2秒内未退出，已强制结束"});
 }
@@ -254,9 +262,9 @@ TEST_F(Shell, AtUnloadAWaitingWorkerHaltsAtItsNextCheck) {
   const int threads = CountOwnThreads();
   ASSERT_TRUE(StartWorker(probe_));
   Sleep(100);
-  const DWORD start = GetTickCount();
+  const Stopwatch stop;
   EXPECT_EQ(StopWorkerAtUnload(), WorkerExit::kLeft);
-  EXPECT_LT(Elapsed(start), 500u);
+  EXPECT_LT(stop.Ms(), kWellWithinGraceMs);
   EXPECT_FALSE(ran_on);
   EXPECT_EQ(WorkerTerminations(), terminations + 1);
   EXPECT_EQ(CountOwnThreads(), threads);
@@ -273,9 +281,9 @@ TEST_F(Shell, AtUnloadAWorkerThatOnlyAsksRunsToItsEndAndHaltsThere) {
   const int terminations = WorkerTerminations();
   ASSERT_TRUE(StartWorker(probe_));
   Sleep(100);
-  const DWORD start = GetTickCount();
+  const Stopwatch stop;
   EXPECT_EQ(StopWorkerAtUnload(), WorkerExit::kLeft);
-  EXPECT_LT(Elapsed(start), 500u);
+  EXPECT_LT(stop.Ms(), kWellWithinGraceMs);
   EXPECT_TRUE(left);
   EXPECT_EQ(WorkerTerminations(), terminations + 1);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_host/test_host.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 

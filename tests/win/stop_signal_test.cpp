@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/durations.h"
+#include "test_support.h"
 #include "win/stop_signal.h"
 #include "win/timed_wait.h"
 #include "win/unique_handle.h"
@@ -88,7 +89,7 @@ TEST(StopSignal, AWaitingThreadHaltsAtTheEndOfItsWait) {
       });
       ASSERT_TRUE(worker.Started());
       Sleep(100);
-      const DWORD start = GetTickCount();
+      const test::Stopwatch watch;
       if (halt) {
         EXPECT_TRUE(worker.Signal().RequestHalt(worker.Thread(), 5000)) << w.wait;
         EXPECT_FALSE(worker.Ended(200)) << w.wait;
@@ -98,7 +99,7 @@ TEST(StopSignal, AWaitingThreadHaltsAtTheEndOfItsWait) {
         EXPECT_TRUE(worker.Ended(5000)) << w.wait;
         EXPECT_TRUE(ran_on) << w.wait;
       }
-      EXPECT_LT(GetTickCount() - start, 2000u) << w.wait << (halt ? " halted" : " stopped");
+      EXPECT_LT(watch.Ms(), 2000u) << w.wait << (halt ? " halted" : " stopped");
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "base/durations.h"
+#include "test_support.h"
 #include "win/stop_signal.h"
 #include "win/timed_wait.h"
 #include "win/unique_handle.h"
@@ -19,9 +20,9 @@ namespace {
 
 // Milliseconds a call takes.
 DWORD Measure(const std::function<void()>& call) {
-  const DWORD start = GetTickCount();
+  const test::Stopwatch watch;
   call();
-  return GetTickCount() - start;
+  return watch.Ms();
 }
 
 // Runs `body` on a new thread after `delay_ms`; joined at scope end.

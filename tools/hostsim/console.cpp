@@ -7,37 +7,15 @@
 #include <mutex>
 #include <vector>
 
+#include "win/gbk_utf16.h"
+
 namespace hostsim {
 namespace {
-
-std::wstring Widen(std::string_view text, UINT code_page) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(n, L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& wide, UINT code_page) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(n, '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-  return text;
-}
 
 std::mutex g_print_mutex;  // plug-in threads and the simulator print at once
 const DWORD g_start = GetTickCount();
 
 }  // namespace
-
-std::string Utf8ToGbk(std::string_view utf8) {
-  // A byte-order mark, as some editors write at the start of a UTF-8 file, is
-  // no character of the text (and GBK has none for it).
-  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-  return Narrow(Widen(utf8, CP_UTF8), 936);
-}
-std::string GbkToUtf8(std::string_view gbk) { return Narrow(Widen(gbk, 936), CP_UTF8); }
 
 std::string HostsimDocs() {
   char program[MAX_PATH] = {};
@@ -60,7 +38,7 @@ static void Write(std::string_view gbk) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0, written = 0;
   if (GetConsoleMode(out, &mode)) {
-    const std::wstring wide = Widen(gbk, 936);
+    const std::wstring wide = GbkToUtf16<wchar_t>(gbk);
     WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   } else {
     const std::string utf8 = GbkToUtf8(gbk);

@@ -19,11 +19,6 @@ void PrintLast(std::string_view gbk);
 // printf-style formatting of GBK text, then Print; adds a line feed.
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Converts between UTF-8 (scenario files) and GBK (everything the plug-in sees).
-// Utf8ToGbk drops a leading byte-order mark.
-std::string Utf8ToGbk(std::string_view utf8);
-std::string GbkToUtf8(std::string_view gbk);
-
 // Where the simulator's description is: share\doc\nerevo\hostsim.md of the
 // kit it is installed in (the full path), else docs/hostsim.md of the
 // source tree it was built in.

@@ -1,20 +1,22 @@
 #include "decoded_call.h"
 
-#include "bridge/packet_reader.h"
+#include <utility>
 
 namespace hostsim {
 
 const HostFunction* FindHostFunction(const std::string& name) { return ::FindHostFunction(name); }
 
-std::vector<std::pair<std::string, ValueKind>> ArgumentShape(const HostFunction* function) {
-  std::vector<std::pair<std::string, ValueKind>> shape;
-  if (!function) {
-    shape.emplace_back("packet", ValueKind::kPacket);
-    return shape;
-  }
-  for (int i = 0; i < function->items.count; ++i) {
-    shape.emplace_back(function->items.name[i], KindOfItem(function->items.item[i]));
-  }
+// The items of a call of `function`; a function the catalogue lacks has one,
+// the whole packet.
+const Items& ItemsOf(const HostFunction* function) {
+  static constexpr Items kWholePacket = {{WireKind::kBytesTail, "packet"}};
+  return function ? function->items : kWholePacket;
+}
+
+std::vector<std::pair<std::string, WireKind>> ArgumentShape(const HostFunction* function) {
+  std::vector<std::pair<std::string, WireKind>> shape;
+  const Items& items = ItemsOf(function);
+  for (int i = 0; i < items.count; ++i) shape.emplace_back(items.name[i], items.item[i]);
   return shape;
 }
 
@@ -22,31 +24,14 @@ DecodedCall DecodeCall(const HostCall& call) {
   DecodedCall decoded;
   decoded.call = call;
   decoded.function = FindHostFunction(call.name);
-  PacketReader reader;
-  reader.AttachBytes(decoded.call.packet);
-  bool whole = true;  // after an item the packet cannot hold, the rest is not read
-  for (const auto& [name, kind] : ArgumentShape(decoded.function)) {
-    Value value;
-    value.kind = kind;
-    if (whole) value = ReadValue(reader, kind);
-    whole = whole && value.present;
-    decoded.arguments.push_back({name, value});
-  }
-  decoded.left_over = whole && reader.Remaining() > 0 ? reader.Remaining() : 0;
+  DecodedPacket packet = DecodePacket(ItemsOf(decoded.function), decoded.call.packet.data(),
+                                      decoded.call.packet.size(), &ReadReferencedBytes);
+  decoded.arguments = std::move(packet.arguments);
+  decoded.left_over = packet.left_over;
   return decoded;
 }
 
-std::string RenderArguments(const DecodedCall& call) {
-  std::string out;
-  bool short_packet = false;
-  for (const Argument& a : call.arguments) {
-    out += (out.empty() ? "" : " ") + a.name + "=" + RenderValue(a.value);
-    short_packet = short_packet || !a.value.present;
-  }
-  if (short_packet) out += " (the packet ends early)";
-  if (call.left_over > 0) out += " (+" + std::to_string(call.left_over) + " bytes left over)";
-  return out;
-}
+std::string RenderArguments(const DecodedCall& call) { return ::RenderArguments(call.arguments, call.left_over); }
 
 bool ParseWanted(const HostFunction* function, const Word& word, Wanted& wanted, std::string& error) {
   const std::string name = function ? function->name : "this function";
@@ -79,10 +64,10 @@ bool Matches(const DecodedCall& call, const std::vector<Wanted>& wanted, std::st
   for (const Wanted& w : wanted) {
     for (const Argument& a : call.arguments) {
       if (a.name != w.name) continue;
-      if (!SameValue(a.value, w.value, w.contains)) {
+      if (!SamePacketValue(a.value, w.value, w.contains)) {
         if (difference) {
-          *difference = a.name + " is " + RenderValue(a.value) + (w.contains ? ", without " : ", not ") +
-                        RenderValue(w.value);
+          *difference = a.name + " is " + RenderPacketValue(a.value) + (w.contains ? ", without " : ", not ") +
+                        RenderPacketValue(w.value);
         }
         return false;
       }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "simulated_host.h"
+#include "bridge/host_catalogue.h"
 #include "values.h"
 
 namespace hostsim {
@@ -20,10 +21,7 @@ namespace hostsim {
 // The catalogue line of a host function name, or null.
 const HostFunction* FindHostFunction(const std::string& name);
 
-struct Argument {
-  std::string name;
-  Value value;
-};
+using Argument = NamedValue;
 
 struct DecodedCall {
   int number = 0;  // 1, 2, ... in the order the calls were made
@@ -42,13 +40,13 @@ DecodedCall DecodeCall(const HostCall& call);
 std::string RenderArguments(const DecodedCall& call);
 
 // The argument names and kinds a call of `function` has (null: the packet).
-std::vector<std::pair<std::string, ValueKind>> ArgumentShape(const HostFunction* function);
+std::vector<std::pair<std::string, WireKind>> ArgumentShape(const HostFunction* function);
 
 // One field=value (or field~=value) of an expectation, checked against the
 // function's arguments when it is written.
 struct Wanted {
   std::string name;
-  Value value;
+  PacketValue value;
   bool contains = false;
   std::string written;  // as the scenario has it, for messages
 };

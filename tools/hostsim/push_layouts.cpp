@@ -1,6 +1,9 @@
 #include "push_layouts.h"
 
-#include "bridge/packet_writer.h"
+#include <utility>
+
+#include "events/push_packet.h"
+#include "values.h"
 
 namespace hostsim {
 
@@ -13,37 +16,23 @@ const PushKind* FindPushKind(std::string_view step) {
 
 bool EncodePush(const PushKind& kind, const std::vector<Word>& words, ByteBuffer& packet, std::string& shown,
                 std::string& error) {
-  const size_t count = kind.fields.size();
-  std::vector<Value> values(count);
-  for (size_t i = 0; i < count; ++i) values[i].kind = WireKind(kind.fields[i].wire);
-  std::vector<bool> given(count, false);
+  PushPacket push(kind.fields, kind.step);
   for (const Word& word : words) {
-    const int at = FindEventField(kind.fields, word.name);
-    if (!word.pair() || word.contains || at < 0) {
-      const std::string what = word.pair() ? "no field " + word.name : "expected field=value, not " + word.text;
-      error = what + "; the fields of " + kind.step + ": " + EventFieldNames(kind.fields);
+    if (!word.pair() || word.contains) {  // name~=value names no field either
+      error = (word.pair() ? "no field " + word.name : "expected field=value, not " + word.text) + push.FieldList();
       return false;
     }
-    if (given[at]) {
-      error = word.name + " is given twice";
-      return false;
-    }
-    if (!ParseValue(WireKind(kind.fields[at].wire), word, values[at], error)) {
+    const int at = push.Find(word.name, error);
+    if (at < 0) return false;
+    PacketValue value;
+    if (!ParseValue(push.KindAt(at), word, value, error)) {
       error = word.name + ": " + error;
       return false;
     }
-    given[at] = true;
+    push.Give(at, std::move(value));
   }
-  PacketWriter writer;
-  writer.Reset();
-  shown.clear();
-  for (size_t i = 0; i < count; ++i) {
-    WriteValue(writer, values[i]);
-    if (!given[i]) continue;
-    const EventFieldInfo& f = kind.fields[i];
-    shown += std::string(shown.empty() ? "" : " ") + (f.alias ? f.alias : f.name) + "=" + RenderValue(values[i]);
-  }
-  packet = writer.GetPacket();
+  packet = push.Packet();
+  shown = push.Shown();
   return true;
 }
 

@@ -17,7 +17,6 @@
 
 #include "base/bytes.h"
 #include "events/event_pushes.h"
-#include "values.h"
 #include "words.h"
 
 namespace hostsim {
@@ -30,16 +29,6 @@ struct PushKind {
 };
 
 namespace push {
-
-constexpr ValueKind WireKind(EventWire wire) {
-  switch (wire) {
-    case EventWire::kI16: return ValueKind::kI16;
-    case EventWire::kI32: return ValueKind::kI32;
-    case EventWire::kI64: return ValueKind::kI64;
-    case EventWire::kText32: break;
-  }
-  return ValueKind::kText32;
-}
 
 // The kind whose push decodes into `record` (null: the channel message).
 constexpr PushKind Kind(const char* step, const char* record) {
@@ -64,7 +53,6 @@ inline constexpr PushKind kPushKinds[] = {
 }  // namespace push
 
 using push::kPushKinds;
-using push::WireKind;
 
 const PushKind* FindPushKind(std::string_view step);
 

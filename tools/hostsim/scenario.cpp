@@ -495,7 +495,7 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
     return false;
   }
   // The leading arguments: the reply answers the calls whose packet begins with them.
-  const std::vector<std::pair<std::string, ValueKind>> shape = ArgumentShape(function);
+  const std::vector<std::pair<std::string, WireKind>> shape = ArgumentShape(function);
   PacketWriter prefix;
   prefix.Reset();
   for (size_t i = at; i < colon; ++i) {
@@ -504,8 +504,8 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
       error = std::string(function->name) + " has " + std::to_string(shape.size()) + " arguments before its reply";
       return false;
     }
-    Value v;
-    if (shape[item].second == ValueKind::kMemRef) {
+    PacketValue v;
+    if (shape[item].second == WireKind::kMemRef) {
       error = shape[item].first + " is passed by reference: a reply cannot depend on it";
       return false;
     }
@@ -513,7 +513,7 @@ bool BuildAnswerFor(const HostFunction* function, const std::string& argument, c
       error = shape[item].first + ": " + error;
       return false;
     }
-    WriteValue(prefix, v);
+    WritePacketValue(prefix, v);
   }
   ScriptedReply reply;
   if (!EncodeReply(*function, std::vector<Word>(words.begin() + colon + 1, words.end()), reply, error)) return false;
@@ -669,7 +669,7 @@ bool BuildStepTimeout(const std::string& argument, const Context&, Run& run, std
 }
 
 std::string BarrierText(const BarrierLine& line) {
-  return "call #" + std::to_string(line.call) + " 输出日志 text=" + Quote(line.text);
+  return "call #" + std::to_string(line.call) + " 输出日志 text=" + QuotedText(line.text);
 }
 
 // expect-barrier <entry>|* [reason=<text>|reason~=<text>]: the shell's

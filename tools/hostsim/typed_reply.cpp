@@ -9,16 +9,13 @@
 namespace hostsim {
 namespace {
 
-using Fields = std::vector<std::pair<const char*, ValueKind>>;
+using Fields = std::vector<std::pair<const char*, WireKind>>;
 
 // The fields of one list entry or record, in reply order (host_catalogue.h).
 Fields FieldsOfReply(const HostFunction& f) {
   Fields fields;
   for (const RecordField& field : FieldsOf(f.record)) {
-    const ValueKind kind = field.kind == FieldKind::kI64   ? ValueKind::kI64
-                           : field.kind == FieldKind::kI32 ? ValueKind::kI32
-                                                           : ValueKind::kText32;
-    fields.emplace_back(field.name, kind);
+    fields.emplace_back(field.name, field.kind);
   }
   return fields;
 }
@@ -51,12 +48,12 @@ bool WriteRecord(PacketWriter& w, const HostFunction& f, const std::vector<Word>
     return false;
   }
   for (size_t i = 0; i < fields.size(); ++i) {
-    Value v;
+    PacketValue v;
     if (!ParseValue(fields[i].second, words[i], v, error)) {
       error = std::string(fields[i].first) + ": " + error;
       return false;
     }
-    WriteValue(w, v);
+    WritePacketValue(w, v);
   }
   return true;
 }
@@ -67,7 +64,7 @@ std::string RenderRecord(PacketReader& r, const HostFunction& f) {
   std::string out;
   for (const auto& [name, kind] : FieldsOfReply(f)) {
     if (!out.empty()) out += " ";
-    out += RenderValue(ReadValue(r, kind));
+    out += RenderPacketValue(ReadPacketValue(r, kind));
   }
   return out;
 }
@@ -109,7 +106,7 @@ bool EncodeReply(const HostFunction& f, const std::vector<Word>& words, Scripted
   };
   const std::vector<std::vector<Word>> records = Records(words);
   const bool single = records.size() == 1 && records[0].size() == 1;
-  Value v;
+  PacketValue v;
   switch (f.reply) {
     case Reply::kNone: return fail("");
     case Reply::kOk:
@@ -118,11 +115,11 @@ bool EncodeReply(const HostFunction& f, const std::vector<Word>& words, Scripted
     case Reply::kInt64:
     case Reply::kText:
     case Reply::kRawText: {
-      const ValueKind kind = f.reply == Reply::kOk       ? ValueKind::kBool8
-                             : f.reply == Reply::kStatus ? ValueKind::kBool8
-                             : f.reply == Reply::kInt32  ? ValueKind::kI32
-                             : f.reply == Reply::kInt64  ? ValueKind::kI64
-                                                         : ValueKind::kTextTail;
+      const WireKind kind = f.reply == Reply::kOk       ? WireKind::kBool8
+                             : f.reply == Reply::kStatus ? WireKind::kBool8
+                             : f.reply == Reply::kInt32  ? WireKind::kI32
+                             : f.reply == Reply::kInt64  ? WireKind::kI64
+                                                         : WireKind::kTextTail;
       if (!single) return fail(std::string(f.name) + " takes one value, " + ReplyForm(f) + " (quote a text that has spaces)");
       if (f.reply == Reply::kOk && words[0].text != "true" && words[0].text != "false") return fail("");
       if (!ParseValue(kind, words[0], v, error)) return fail(error);
@@ -130,7 +127,7 @@ bool EncodeReply(const HostFunction& f, const std::vector<Word>& words, Scripted
         reply = ScriptedReply::Text(v.text);
         return true;
       }
-      WriteValue(w, v);
+      WritePacketValue(w, v);
       break;
     }
     case Reply::kSent:
@@ -145,8 +142,8 @@ bool EncodeReply(const HostFunction& f, const std::vector<Word>& words, Scripted
       if (f.reply == Reply::kSent) {
         if (records[0].size() != 2) return fail("");
         for (const Word& word : records[0]) {
-          if (!ParseValue(ValueKind::kI32, word, v, error)) return fail(error);
-          WriteValue(w, v);
+          if (!ParseValue(WireKind::kI32, word, v, error)) return fail(error);
+          WritePacketValue(w, v);
         }
       } else if (f.reply == Reply::kUpload) {
         if (!single) return fail(std::string(f.name) + " takes one text, or none (quote a text that has spaces)");
@@ -170,18 +167,18 @@ bool EncodeReply(const HostFunction& f, const std::vector<Word>& words, Scripted
 std::string RenderReply(const HostFunction* f, const ScriptedReply& reply) {
   if (reply.null) return "<null>";
   if (reply.text.empty()) return "(empty)";
-  if (f && f->reply == Reply::kRawText) return Quote(reply.text);
+  if (f && f->reply == Reply::kRawText) return QuotedText(reply.text);
   ByteBuffer bytes;
   if (!f || f->reply == Reply::kNone || !ParseHex(reply.text, bytes)) return AsGiven(reply);
   PacketReader r;
   r.AttachBytes(bytes);
   std::string out;
   switch (f->reply) {
-    case Reply::kOk: out = RenderValue(ReadValue(r, ValueKind::kBool8)); break;
+    case Reply::kOk: out = RenderPacketValue(ReadPacketValue(r, WireKind::kBool8)); break;
     case Reply::kStatus: out = std::to_string(r.ReadU8()); break;
-    case Reply::kInt32: out = RenderValue(ReadValue(r, ValueKind::kI32)); break;
-    case Reply::kInt64: out = RenderValue(ReadValue(r, ValueKind::kI64)); break;
-    case Reply::kText: out = RenderValue(ReadValue(r, ValueKind::kTextTail)); break;
+    case Reply::kInt32: out = RenderPacketValue(ReadPacketValue(r, WireKind::kI32)); break;
+    case Reply::kInt64: out = RenderPacketValue(ReadPacketValue(r, WireKind::kI64)); break;
+    case Reply::kText: out = RenderPacketValue(ReadPacketValue(r, WireKind::kTextTail)); break;
     case Reply::kSent:
     case Reply::kUpload:
     case Reply::kRecord: {
@@ -189,10 +186,10 @@ std::string RenderReply(const HostFunction* f, const ScriptedReply& reply) {
       if (f->reply == Reply::kSent ? b != 1 : b == 0) {
         out = b == 0 ? "none" : "none (first byte " + std::to_string(b) + ")";
       } else if (f->reply == Reply::kSent) {
-        out = RenderValue(ReadValue(r, ValueKind::kI32));
-        out += " " + RenderValue(ReadValue(r, ValueKind::kI32));
+        out = RenderPacketValue(ReadPacketValue(r, WireKind::kI32));
+        out += " " + RenderPacketValue(ReadPacketValue(r, WireKind::kI32));
       } else if (f->reply == Reply::kUpload) {
-        out = RenderValue(ReadValue(r, ValueKind::kTextTail));
+        out = RenderPacketValue(ReadPacketValue(r, WireKind::kTextTail));
       } else {
         out = RenderRecord(r, *f);
       }
@@ -200,7 +197,7 @@ std::string RenderReply(const HostFunction* f, const ScriptedReply& reply) {
     }
     case Reply::kIdList:
     case Reply::kRecordList: {
-      const Value count = ReadValue(r, ValueKind::kI32);
+      const PacketValue count = ReadPacketValue(r, WireKind::kI32);
       if (!count.present) {
         out = "?";
         break;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console.h"
+#include "win/gbk_utf16.h"
 #include "win/unique_handle.h"
 
 namespace hostsim {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/gbk_text.h"
+#include "bridge/packet_value.h"
 
 namespace hostsim {
 namespace {
@@ -113,36 +114,8 @@ bool SplitWords(std::string_view text, WordOptions options, std::vector<Word>& w
   return true;
 }
 
-std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (size_t at = 0; at < text.size();) {
-    const size_t n = GbkCharLength(text, at);
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (n == 2) {
-      out.append(text.substr(at, 2));
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-    at += n;
-  }
-  return out + "\"";
-}
-
 std::string BareOrQuoted(std::string_view text) {
-  const std::string quoted = Quote(text);
+  const std::string quoted = QuotedText(text);
   const bool plain = !text.empty() && quoted.size() == text.size() + 2 &&
                      text.find_first_of(" :;=") == std::string_view::npos;
   return plain ? std::string(text) : quoted;

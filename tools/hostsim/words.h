@@ -10,8 +10,8 @@
 //                   outside quotes (so a bare word cannot hold them)
 //
 // Scanning goes in whole GBK characters: a trail byte that happens to be \ or
-// " belongs to its character. Quote writes a text in the quoted form, so that
-// what the simulator prints can be pasted back into a scenario.
+// " belongs to its character. Texts print in the quoted form, so that what
+// the simulator prints can be pasted back into a scenario.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +41,8 @@ struct WordOptions {
 // or a quote that does not end its word.
 bool SplitWords(std::string_view text, WordOptions options, std::vector<Word>& words, std::string& error);
 
-// The text in double quotes, with \ " and the bytes that are no printable
-// GBK character escaped.
-std::string Quote(std::string_view gbk);
-// The text as it is when a bare word can hold it, else quoted.
+// The text as it is when a bare word can hold it, else quoted (QuotedText,
+// bridge/packet_value.h).
 std::string BareOrQuoted(std::string_view gbk);
 
 // A decimal integer (optional minus sign) from low to high, and nothing else.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/bytes.h"
+#include "win/gbk_utf16.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/md5.h"
+#include "win/md5.h"
 
 #include <windows.h>
 #include <bcrypt.h>

@@ -24,7 +24,7 @@ bool Widen(std::string_view gbk, const std::function<bool()>& keep_going, std::w
     if (!keep_going()) return false;
     size_t end = std::min(gbk.size(), at + kSliceBytes);
     while (end < gbk.size() && static_cast<unsigned char>(gbk[end - 1]) >= 0x40) ++end;
-    wide += GbkToWide(gbk.substr(at, end - at));
+    wide += GbkToUtf16<wchar_t>(gbk.substr(at, end - at));
     at = end;
   }
   return true;
@@ -127,7 +127,7 @@ class ListBuilder : public JsonListener {
       std::wstring info = written.find(L'\\') == std::wstring_view::npos ? std::wstring(written)
                                                                            : JsonStringValue(written);
       std::replace(info.begin(), info.end(), kMarker, L'\\');
-      candidate = is_candidate_(WideToGbk(info));
+      candidate = is_candidate_(Utf16ToGbk(info));
     }
     accounts_[current_].candidate = candidate;
   }

@@ -14,18 +14,13 @@
 #include <vector>
 
 #include "bridge/hex_text.h"
-#include "hostsim/plugin_host.h"
-#include "hostsim/simulated_host.h"
-#include "test_support.h"
-#include "win/process_threads.h"
+#include "loaded_nerevo.h"
 #include "win/unique_handle.h"
 
 namespace {
 
-const char kLog[] = "输出日志";
-const char kAccounts[] = "取框架QQ";
+using test::kAccountsFunction;
 const char kMayLogIn[] = "账号_可否二次登录";
-const char kKilledLine[] = "Nerevo：工作线程2秒内未退出，已强制结束";
 
 // Far below the 2 s after which a worker is killed; a stop is expected
 // within 200 ms.
@@ -40,37 +35,7 @@ struct Event {
   bool Wait(DWORD ms) const { return WaitForSingleObject(handle.Get(), ms) == WAIT_OBJECT_0; }
 };
 
-class WorkerAtScale : public ::testing::Test {
- public:
-  void TearDown() override { host_.SetCallObserver(nullptr); }
-
-  // A fresh copy of the DLL beside a settings file of `settings`, loaded and
-  // initialised.
-  std::unique_ptr<hostsim::PluginHost> Load(const std::string& settings) {
-    folder_ = std::make_unique<test::TempFolder>();
-    test::WriteFileBytes(folder_->File("配置.ini"), settings);
-    auto plugin = std::make_unique<hostsim::PluginHost>(folder_->CopyDll());
-    EXPECT_TRUE(plugin->ok()) << plugin->error();
-    plugin->Init(reinterpret_cast<hostsim::PluginHost::TableCallback>(hostsim::SimulatedHost::TableCallbackAddress()));
-    host_.ClearCalls();
-    return plugin;
-  }
-
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    for (const hostsim::HostCall& call : host_.Calls()) {
-      if (call.name == kLog && call.packet.size() >= 8) lines.emplace_back(call.packet.begin() + 8, call.packet.end());
-    }
-    return lines;
-  }
-  bool Killed() const {
-    const std::vector<std::string> lines = LogLines();
-    return std::find(lines.begin(), lines.end(), kKilledLine) != lines.end();
-  }
-
-  hostsim::SimulatedHost host_;
-  std::unique_ptr<test::TempFolder> folder_;
-};
+using WorkerAtScale = test::LoadedNerevo;
 
 // `count` accounts in the state 在线, but the first and the last are
 // candidates (the host says no to them): their questions mark the end of
@@ -101,7 +66,7 @@ struct PassMarks {
     last_asked.Reset();
   }
   void Observe(const hostsim::HostCall& call) {
-    if (call.name == kAccounts) {
+    if (call.name == kAccountsFunction) {
       list = GetTickCount();
       listed.Set();
     } else if (call.name == kMayLogIn && call.packet.size() == 8) {
@@ -124,22 +89,22 @@ struct PassMarks {
 // thread left, and the next _启用 offers as before.
 TEST_F(WorkerAtScale, DisableAtAnyMomentOfAPassOverThreeHundredThousandAccounts) {
   constexpr int kCount = 300000;
-  host_.SetReply(kAccounts, hostsim::ScriptedReply::Text(ListHex(kCount)));
+  host_.SetReply(kAccountsFunction, hostsim::ScriptedReply::Text(ListHex(kCount)));
   for (const bool offered_only : {false, true}) {
     SCOPED_TRACE(offered_only ? "仅候选暂停=1" : "仅候选暂停=0");
     PassMarks marks;
     marks.last_account = 100000000 + kCount - 1;
     host_.SetCallObserver([&](const hostsim::HostCall& call) { marks.Observe(call); });
-    auto plugin = Load(std::string("[延迟配置]\r\n启动延迟=0\r\n每次延迟=60\r\n[重登配置]\r\n仅候选暂停=") +
-                       (offered_only ? "1" : "0") + "\r\n");
+    hostsim::PluginHost& plugin =
+        Load(test::SettingsWithoutDelays(60, std::string("仅候选暂停=") + (offered_only ? "1" : "0") + "\r\n"));
 
     // An undisturbed pass first, for the length of its steps.
-    plugin->Enable();
+    plugin.Enable();
     ASSERT_TRUE(marks.first_asked.Wait(60000));
     if (offered_only) {
       ASSERT_TRUE(marks.last_asked.Wait(60000));
     }
-    plugin->Disable();
+    plugin.Disable();
     // Counted now: the simulator's step guard starts its thread at the first
     // long step.
     const int threads = CountOwnThreads();
@@ -161,11 +126,11 @@ TEST_F(WorkerAtScale, DisableAtAnyMomentOfAPassOverThreeHundredThousandAccounts)
     for (const Moment& moment : moments) {
       marks.Reset();
       host_.ClearCalls();
-      plugin->Enable();
+      plugin.Enable();
       ASSERT_TRUE(moment.after->Wait(60000));
       Sleep(moment.delay_ms);
       const DWORD start = GetTickCount();
-      plugin->Disable();
+      plugin.Disable();
       const DWORD took = Since(start);
       printf("    _禁用 %lu ms into the %s: returned after %lu ms\n", moment.delay_ms, moment.step, took);
       EXPECT_LT(took, kStopLimitMs) << moment.step << " +" << moment.delay_ms;
@@ -175,11 +140,11 @@ TEST_F(WorkerAtScale, DisableAtAnyMomentOfAPassOverThreeHundredThousandAccounts)
 
     // And the plug-in works on as before.
     marks.Reset();
-    plugin->Enable();
+    plugin.Enable();
     EXPECT_TRUE(marks.first_asked.Wait(60000));
-    plugin->Unload();
+    plugin.Unload();
     EXPECT_EQ(CountOwnThreads(), threads);
-    plugin->Free();
+    plugin.Free();
   }
 }
 
@@ -191,14 +156,14 @@ TEST_F(WorkerAtScale, ASettingsFileOfSixtyMegabytesIsReadAsMissing) {
   const std::string line = "x=" + std::string(96, 'y') + "\r\n";
   while (settings.size() < 60u << 20) settings += line;
   const int threads = CountOwnThreads();
-  auto plugin = Load(settings);
+  hostsim::PluginHost& plugin = Load(settings);
   std::vector<DWORD> latencies;
   for (const DWORD moment : {0u, 1u, 5u, 20u, 100u}) {
     host_.ClearCalls();
-    plugin->Enable();
+    plugin.Enable();
     Sleep(moment);
     const DWORD start = GetTickCount();
-    plugin->Disable();
+    plugin.Disable();
     latencies.push_back(Since(start));
     EXPECT_LT(latencies.back(), kStopLimitMs) << moment;
     EXPECT_FALSE(Killed()) << moment;
@@ -210,13 +175,13 @@ TEST_F(WorkerAtScale, ASettingsFileOfSixtyMegabytesIsReadAsMissing) {
 
   // What the worker said: the file is too large, and the default start delay.
   host_.ClearCalls();
-  plugin->Enable();
+  plugin.Enable();
   for (const DWORD start = GetTickCount(); LogLines().size() < 2 && Since(start) < 10000;) Sleep(10);
-  plugin->Unload();
+  plugin.Unload();
   const std::vector<std::string> expected = {"Nerevo：配置.ini大于1 MB，按没有配置文件处理（默认设置）",
                                              "60秒后启动自动检测"};
   EXPECT_EQ(LogLines(), expected);
-  plugin->Free();
+  plugin.Free();
 
   // Another thread's settings read is not held up by anything left behind.
   test::TempFolder other;
@@ -235,31 +200,31 @@ TEST_F(WorkerAtScale, FreeLibraryRightAfterAnInnerUnloadARestartOrAnEnableNeverS
   enum Case { kInnerUnload, kInnerRestart, kAfterEnable };
   const char* names[] = {"inner _卸载", "inner _禁用 + _启用", "after _启用"};
   const ByteBuffer list = {'{', '"', '1', '"', ':', '{', '}', '}'};
-  host_.SetReply(kAccounts, hostsim::ScriptedReply::Text(BytesToHexText(list)));
+  host_.SetReply(kAccountsFunction, hostsim::ScriptedReply::Text(BytesToHexText(list)));
   const int threads = CountOwnThreads();
   for (const Case c : {kInnerUnload, kInnerRestart, kAfterEnable}) {
     DWORD longest = 0;
     for (int run = 0; run < 30; ++run) {
-      auto plugin = Load("[延迟配置]\r\n启动延迟=0\r\n每次延迟=0\r\n");
+      hostsim::PluginHost& plugin = Load();
       Event returned;
       std::atomic<bool> first{true};
       host_.SetCallObserver([&](const hostsim::HostCall& call) {
-        if (call.name != kAccounts || !first.exchange(false)) return;
+        if (call.name != kAccountsFunction || !first.exchange(false)) return;
         if (c == kInnerUnload) {
-          plugin->Unload();
+          plugin.Unload();
         } else {
-          plugin->Disable();
-          plugin->Enable();
+          plugin.Disable();
+          plugin.Enable();
         }
         returned.Set();
       });
-      plugin->Enable();
+      plugin.Enable();
       if (c != kAfterEnable) {
         ASSERT_TRUE(returned.Wait(10000));
       }
       Sleep(c == kAfterEnable ? run / 3 : run * 2);
       const DWORD start = GetTickCount();
-      plugin->Free();
+      plugin.Free();
       longest = std::max(longest, Since(start));
       host_.SetCallObserver(nullptr);
       EXPECT_LT(Since(start), kStopLimitMs) << names[c] << ", run " << run;

@@ -19,6 +19,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -249,6 +253,51 @@ void PrintMemory(int accounts, int passes) {
               static_cast<double>(static_cast<int64_t>(after - before)) / 1024.0 / passes, passes);
 }
 
+// The best of `runs` timings of `step`, in seconds.
+template <typename Step>
+double Best(int runs, Step step) {
+  double best = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    const double t = Now();
+    step();
+    best = std::min(best, Now() - t);
+  }
+  return best;
+}
+
+// A text of `count` random doubles (any finite bit pattern) in their
+// shortest forms.
+GbkText RandomShortestForms(int count) {
+  std::vector<double> values;
+  test::FillWithRandomDoubles(values, static_cast<size_t>(count), 0x9E3779B97F4A7C15u);
+  return test::ShortestFormsArray(values);
+}
+
+// The reader's share of Parse: the C++ check and hand-over alone, against
+// Parse as a whole and the engine's own evaluation of the text as a literal.
+void PrintReaderCost(const char* name, const GbkText& text) {
+  const std::wstring wide = GbkToUtf16<wchar_t>(text);
+  const double check = Best(3, [&] {
+    std::wstring copy = wide;
+    MakeEngineLiteral(copy);
+  });
+  ScriptJson json;
+  const double parse = Best(3, [&] { json.Parse(text); });
+  const Floor floor = MeasureFloor(text, 0);
+  std::printf("  %-28s %9zu %8.1f %8.1f %8.1f     %5.2fx\n", name, text.size(), Ms(check), Ms(parse),
+              Ms(floor.literal), parse / floor.literal);
+}
+
+// ToJson of a huge value against Parse of the text it came from.
+void PrintToJsonAgainstParse(const char* name, const GbkText& text) {
+  ScriptJson json;
+  const double parse = Best(2, [&] { json.Parse(text); });
+  GbkText written;
+  const double write = Best(2, [&] { written = json.ToJson(); });
+  std::printf("  %-28s %9zu %8.1f %8.1f     %5.2fx  %s\n", name, text.size(), Ms(parse), Ms(write), write / parse,
+              written == text ? "same text" : "another text");
+}
+
 }  // namespace
 
 int main() {
@@ -277,5 +326,28 @@ int main() {
 
   std::printf("\n");
   PrintScriptCalls(8000);
+
+  std::printf("\nThe JSON reader (the C++ check and hand-over of every number) within Parse, against the engine\n"
+              "evaluating the same text as a literal itself (which reads some numbers wrong), ms:\n");
+  std::printf("  text                             bytes    check    Parse  literal  Parse/literal\n");
+  PrintReaderCost("account list, 5,000", test::AccountList(5000));
+  PrintReaderCost("account list, 50,000", test::AccountList(50000));
+  PrintReaderCost("100,000 random shortest forms", RandomShortestForms(100000));
+
+  std::printf("\nToJson of huge values against Parse of the same text, ms:\n");
+  std::printf("  value                            bytes    Parse   ToJson  ToJson/Parse\n");
+  GbkText escapes = "[\"";
+  while (escapes.size() < 10 * 1024 * 1024) escapes += "\\u0001\\n\\\"\\\\\\u2028\\t";
+  PrintToJsonAgainstParse("10 MB of escapes", escapes + "\"]");
+  GbkText integers = "[";
+  for (int i = 0; i < 1000000; ++i) integers += (i ? "," : "") + std::to_string(i % 100000);
+  PrintToJsonAgainstParse("1,000,000 integers", integers + "]");
+  GbkText mixed = "[";
+  for (int i = 0; i < 1000000; ++i) {
+    mixed += i ? "," : "";
+    mixed += i % 3 == 0 ? std::to_string(i) : i % 3 == 1 ? "\"s" + std::to_string(i) + "\"" : "true";
+  }
+  PrintToJsonAgainstParse("1,000,000 mixed items", mixed + "]");
+  PrintToJsonAgainstParse("100,000 random doubles", RandomShortestForms(100000));
   return 0;
 }

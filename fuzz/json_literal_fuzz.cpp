@@ -2,9 +2,9 @@
 // RFC 8259 alone (reference/json_model.h): the same texts are accepted, a
 // refused text is left as it was, and an accepted one is handed over token
 // for token: everything but numbers as written (a raw U+2028 or U+2029 in a
-// string as its escape), each number as a literal within the bounds the
-// engine's literal reader takes, or as an exact product of integers and
-// 2^-1074, of the value glibc's strtod gives the number written.
+// string as its escape), each number as an expression of integers up to
+// 2^53 and powers of two that IEEE arithmetic makes exact, of the value
+// glibc's strtod gives the number written.
 //
 // Input bytes are UTF-16 code units: a byte below 0xFF is that unit, 0xFF
 // and the two bytes after it one unit (big-endian), so that surrogates and
@@ -45,104 +45,71 @@ bool Digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// 2^-1074 as the handed text defines it: 2^53 twenty times and 2^14.
-std::wstring SmallestPrefix() {
-  std::wstring prefix = L"str_min = 1";
-  for (int i = 0; i < 20; ++i) prefix += L"/9007199254740992";
-  return prefix + L"/16384, ";
-}
-
-// Reads "(" [-] m *( "*" p ) "*str_min)" at `at`: m an integer up to 2^53 and
-// each p a power of two up to 2^53. Its value, exactly.
-bool Product(std::wstring_view out, size_t& at, double& value) {
-  if (out.substr(at, 1) != L"(") return false;
-  size_t i = at + 1;
-  const bool negative = i < out.size() && out[i] == L'-';
-  if (negative) ++i;
-  int power = -1074;
-  double m = -1;
-  for (;;) {
-    const size_t from = i;
-    while (i < out.size() && Digit(out[i])) ++i;
-    if (i == from || i - from > 16) return false;
-    const uint64_t n = std::strtoull(Narrow(out.substr(from, i - from)).c_str(), nullptr, 10);
-    if (n == 0 || n > (uint64_t{1} << 53)) return false;
-    if (m < 0) {
-      m = static_cast<double>(n);
-    } else {
-      if ((n & (n - 1)) != 0) return false;
-      power += static_cast<int>(std::log2(static_cast<double>(n)));
-    }
-    if (out.substr(i, 1) != L"*") return false;
-    ++i;
-    if (out.substr(i, 8) == L"str_min)") {
-      i += 8;
-      break;
-    }
-  }
+// An integer of at most 16 digits and at most 2^53 at `at`: every engine
+// reads it exactly.
+bool ExactInteger(std::wstring_view out, size_t& at, uint64_t& value) {
+  size_t i = at;
+  while (i < out.size() && Digit(out[i])) ++i;
+  if (i == at || i - at > 16 || (out[at] == L'0' && i - at > 1)) return false;
+  value = std::strtoull(Narrow(out.substr(at, i - at)).c_str(), nullptr, 10);
+  if (value > (uint64_t{1} << 53)) return false;
   at = i;
-  value = std::ldexp(negative ? -m : m, power);
-  FUZZ_CHECK(value != 0 && std::fabs(value) < 1e-290);  // only what no literal carries
   return true;
 }
 
-// Reads a JSON number at `at` that the engine's literal reader reads as its
-// value: a zero has an exponent only with a fraction and a scale within
-// 10^-308..10^308; any other number has at most 17 significant digits, an
-// exponent of at most 4 digits, a scale (exponent less fraction digits) of at
-// least -308 and a value below 10^309; or it is the overflow, 1e400.
-bool EngineLiteral(std::wstring_view out, size_t& at, double& value) {
+bool PowerOfTwo(uint64_t n, int& power) {
+  if (n == 0 || (n & (n - 1)) != 0) return false;
+  power = 0;
+  while (n > 1) {
+    n >>= 1;
+    ++power;
+  }
+  return true;
+}
+
+// Reads a handed-over number at `at`, in one of the forms the engine reads
+// exactly: [-] integer up to 2^53, 1e400 or -1e400, or
+// "(" [-] m [ ("*" / "/") 2^a ] [ "*str_pow[" k "]" ] ")" with m and 2^a
+// integers up to 2^53 and str_pow[k] = 2^(53k-1074). Its value, exactly.
+bool HandedNumber(std::wstring_view out, size_t& at, double& value) {
   size_t i = at;
-  if (i < out.size() && out[i] == L'-') ++i;
-  const size_t whole = i;
-  if (i < out.size() && out[i] == L'0') {
-    ++i;
-  } else {
-    while (i < out.size() && Digit(out[i])) ++i;
-  }
-  if (i == whole) return false;
-  const size_t whole_end = i;
-  size_t fraction_digits = 0;
-  if (i < out.size() && out[i] == L'.') {
-    const size_t from = ++i;
-    while (i < out.size() && Digit(out[i])) ++i;
-    if (i == from) return false;
-    fraction_digits = i - from;
-  }
-  const size_t mantissa_end = i;
-  long exponent = 0;
-  bool has_exponent = false;
-  if (i < out.size() && (out[i] == L'e' || out[i] == L'E')) {
-    has_exponent = true;
-    ++i;
-    bool negative = false;
-    if (i < out.size() && (out[i] == L'+' || out[i] == L'-')) negative = out[i++] == L'-';
-    const size_t from = i;
-    while (i < out.size() && Digit(out[i])) ++i;
-    if (i == from) return false;
-    size_t nonzero = from;
-    while (nonzero < i && out[nonzero] == L'0') ++nonzero;
-    FUZZ_CHECK(i - nonzero <= 4);
-    exponent = std::strtol(Narrow(out.substr(nonzero, i - nonzero)).c_str(), nullptr, 10) * (negative ? -1 : 1);
-  }
-  const std::wstring_view literal = out.substr(at, i - at);
-  value = std::strtod(Narrow(literal).c_str(), nullptr);
-  at = i;
-  if (literal == L"1e400" || literal == L"-1e400") return true;
-  std::wstring digits;
-  for (size_t k = whole; k < mantissa_end; ++k) {
-    if (out[k] != L'.') digits += out[k];
-  }
-  const size_t first = digits.find_first_not_of(L'0');
-  const long scale = exponent - static_cast<long>(fraction_digits);
-  if (first == std::wstring::npos) {
-    FUZZ_CHECK(!has_exponent || (fraction_digits > 0 && scale >= -308 && scale <= 308));
+  const bool bracket = out.substr(i, 1) == L"(";
+  if (bracket) ++i;
+  const bool negative = out.substr(i, 1) == L"-";
+  if (negative) ++i;
+  if (!bracket && out.substr(i, 5) == L"1e400") {
+    at = i + 5;
+    value = negative ? -INFINITY : INFINITY;
     return true;
   }
-  const long lead = static_cast<long>(whole_end - whole) - static_cast<long>(first) + exponent;
-  FUZZ_CHECK(digits.size() - first <= 17);
-  FUZZ_CHECK(scale >= -308);
-  FUZZ_CHECK(lead <= 309 && !std::isinf(value));
+  uint64_t m = 0;
+  if (!ExactInteger(out, i, m)) return false;
+  int power = 0;
+  if (bracket) {
+    if (i + 1 < out.size() && (out[i] == L'*' || out[i] == L'/') && Digit(out[i + 1])) {
+      const bool divide = out[i] == L'/';
+      ++i;
+      uint64_t factor = 0;
+      int a = 0;
+      if (!ExactInteger(out, i, factor) || !PowerOfTwo(factor, a) || a == 0) return false;
+      power += divide ? -a : a;
+    }
+    if (out.substr(i, 9) == L"*str_pow[") {
+      i += 9;
+      uint64_t k = 0;
+      if (!ExactInteger(out, i, k) || k > 38 || out.substr(i, 1) != L"]") return false;
+      ++i;
+      power += 53 * static_cast<int>(k) - 1074;
+    }
+    if (out.substr(i, 1) != L")") return false;
+    ++i;
+    // A bracket holds what a plain integer cannot: a fraction or a large value.
+    FUZZ_CHECK(power != 0 && m % 2 == 1);
+  }
+  at = i;
+  value = std::ldexp(static_cast<double>(m), power);
+  FUZZ_CHECK(std::ldexp(value, -power) == static_cast<double>(m));  // exact, nothing rounded away
+  if (negative) value = -value;
   return true;
 }
 
@@ -159,19 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::wstring_view out = handed;
-  const std::wstring prefix = SmallestPrefix();
-  const bool has_prefix = out.substr(0, prefix.size()) == prefix;
-  if (has_prefix) out.remove_prefix(prefix.size());
-  bool products = false;
   size_t at = 0;
   for (const reference::JsonToken& token : *tokens) {
     const std::wstring_view written = std::wstring_view(text).substr(token.at, token.length);
     if (token.kind == reference::JsonToken::kNumber) {
       const double want = std::strtod(Narrow(written).c_str(), nullptr);
       double got = 0;
-      const bool product = Product(out, at, got);
-      FUZZ_CHECK(product || EngineLiteral(out, at, got));
-      products = products || product;
+      FUZZ_CHECK(HandedNumber(out, at, got));
       FUZZ_CHECK(SameDouble(got, want));
       continue;
     }
@@ -188,6 +149,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += expected.size();
   }
   FUZZ_CHECK(at == out.size());
-  FUZZ_CHECK(has_prefix == products);
   return 0;
 }

@@ -7,8 +7,21 @@
 // Globals used by the object besides those defined here: the root variable da
 // (which get__load, get__read and get__values use by that name), str_Code
 // (the backslash marker U+2400), str_reg (a global expression for the marker),
-// str_all (the list filled by get__nodeValue) and str_min (2^-1074, set by a
-// handed JSON text that holds numbers too small for a literal).
+// str_all (the list filled by get__nodeValue) and str_reader (the object's
+// JSON reader, see JSON.parse below).
+
+// Powers of two for the numbers of a readied JSON text (json_literal.h):
+// str_pow[k] is 2^(53k-1074), k from 0 to 39, each product exact.
+var str_pow = (function () {
+  var p = [], k, v = 1;
+  for (k = 0; k < 20; k++) v /= 9007199254740992;
+  v /= 16384;
+  for (k = 0; k <= 39; k++) {
+    p[k] = v;
+    v *= 9007199254740992;
+  }
+  return p;
+})();
 
 // The text the object hands over for one statement (a JSON text to read, or a
 // value to store). The object puts it in as a value through the engine's
@@ -27,14 +40,22 @@ function get__load(text) {
   return da != null;
 }
 
+// The value of a JSON text that the object has checked and readied as for
+// get__load; a SyntaxError when text is null (the text was not JSON).
+function get__json(text) {
+  if (text === null) throw new SyntaxError('JSON.parse');
+  return eval('(' + text + ')');
+}
+
 // Reads the value at a path, which the object hands over as its steps from
 // the root da: member names as texts, array indices as numbers, the steps
 // after the last one left out. Each step reads one member, as the statement
 // da[a][b]... does, and a step from null or undefined throws as it does
 // there. What comes back, by kind:
 //   0 whether the value is neither null nor undefined
-//   1 its text (toString), 2 its JSON text: backslash markers are still in
-//     them, the object turns them back
+//   1 its text (toString; a number as itself), 2 its raw JSON text (see
+//     get__write): backslash markers are still in them, the object turns
+//     them back
 //   3 the value, which must be a text, with its markers turned back
 //   4 null for null or undefined, else its Object.prototype.toString text
 //   5 get__count of it, 6 get__name_All of it, 7 the value itself,
@@ -50,8 +71,8 @@ function get__read(kind, a, b, c, d, e, f, g, h) {
   if (g !== none) { v = v[g];
   if (h !== none) { v = v[h]; }}}}}}}}
   switch (kind) {
-    case 1: s = v.toString(); break;
-    case 2: s = JSON.stringify(v); break;
+    case 1: s = get__text(v); break;
+    case 2: return get__write(v);
     case 0: return v != null;
     case 3: return v.replace(str_reg, '\\');
     case 4: return v == null ? null : Object.prototype.toString.call(v);
@@ -60,8 +81,15 @@ function get__read(kind, a, b, c, d, e, f, g, h) {
     case 8: return get__number(v);
     default: return v;
   }
-  // Whatever is not a text goes to replace, as the statement form has it.
-  return typeof s === 'string' ? s : s.replace(str_reg, '\\');
+  // Whatever is neither a text nor a number goes to replace, as the
+  // statement form has it.
+  return typeof s === 'string' || typeof s === 'number' ? s : s.replace(str_reg, '\\');
+}
+
+// The text form of a value, but a number as itself: the object writes its
+// shortest text (this dialect's toString keeps 15 significant digits).
+function get__text(v) {
+  return typeof v === 'number' ? v : v.toString();
 }
 
 // The value itself, but a negative zero as the text '-0': handed out as a
@@ -140,6 +168,10 @@ function get__extend(target, source) {
   return target;
 }
 
+// The raw JSON text of a value, as the object reads it (json_writing.h):
+// defined with the writer below.
+var get__write;
+
 // JSON reading and writing with the behaviour of ECMAScript 5, for engines
 // that lack it. Functions the engine already has are left in place.
 var JSON;
@@ -177,21 +209,130 @@ if (!JSON) JSON = {};
 
   // ---- writing ---------------------------------------------------------------
 
-  // Characters escaped in strings: the quote, the backslash, the controls and
-  // the invisible or line-breaking characters that texts must not carry raw.
-  var escaped = /[\\"\x00-\x1f\x7f-\x9f\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u200f\u2028-\u202f\u2060-\u206f\ufeff\ufff0-\uffff]/g;
-  var shortEscapes = {
-    '\b': '\\b', '\t': '\\t', '\n': '\\n', '\f': '\\f', '\r': '\\r', '"': '\\"', '\\': '\\\\'
-  };
-
-  function escapeChar(c) {
-    if (hasOwn.call(shortEscapes, c)) return shortEscapes[c];
-    return '\\u' + pad(c.charCodeAt(0).toString(16), 4);
-  }
-
+  // The writer's text is raw: the object's C++ side finishes it
+  // (json_writing.h). A string goes as U+0002, its length, U+0002 and its
+  // units as they are, escaped there (the engine's own replace is slow on
+  // long texts). Numbers other than integers below 10^15 are written as a
+  // mark holding their exact value, which becomes their shortest text there:
+  // this dialect writes numbers with 15 significant digits.
   function quote(s) {
-    return '"' + s.replace(escaped, escapeChar) + '"';
+    return '\u0002' + s.length + '\u0002' + s;
   }
+
+  // smallPow[r] is 2^r, r from 0 to 52.
+  var smallPow = [1];
+  (function () {
+    for (var r = 1; r < 53; r++) smallPow[r] = smallPow[r - 1] * 2;
+  })();
+
+  // 2^k exactly, k from -1074 to 1023.
+  function power(k) {
+    var above = k + 1074;
+    return str_pow[Math.floor(above / 53)] * smallPow[above % 53];
+  }
+
+  // a * 2^k exactly where the result is a double: in two steps, so that
+  // neither factor leaves the double range.
+  function scale(a, k) {
+    var half = k < 0 ? -Math.floor(-k / 2) : Math.floor(k / 2);
+    return a * power(half) * power(k - half);
+  }
+
+  // A finite number: itself when an integer below 10^15 (its text then is
+  // exact and shortest), else the mark U+0001 [-] hi ':' lo ':' k U+0001 with
+  // |v| = (hi * 2^26 + lo) * 2^k, each part an integer this dialect writes
+  // exactly. Not finite: null.
+  function numberText(v) {
+    var a, k, m, hi;
+    if (!isFinite(v)) return 'null';
+    if (v % 1 === 0 && v < 1e15 && v > -1e15) return String(v);
+    a = v < 0 ? -v : v;
+    k = Math.floor(Math.log(a) / Math.LN2) - 52;
+    if (k < -1074) k = -1074;
+    m = scale(a, -k);
+    while (m >= 9007199254740992) m = scale(a, -(++k));
+    while (m < 4503599627370496 && k > -1074) m = scale(a, -(--k));
+    hi = Math.floor(m / 67108864);
+    return '\u0001' + (v < 0 ? '-' : '') + hi + ':' + (m - hi * 67108864) + ':' + k + '\u0001';
+  }
+
+  // The raw text of a value without a replacer or a gap, or undefined when
+  // it has none; `key` is its name in its holder, for toJSON.
+  function fast(value, key, stack) {
+    var type = typeof value, kind, parts, i, n, k, s;
+    if (type === 'string') return quote(value);
+    if (type === 'number') return numberText(value);
+    if (type === 'boolean') return value ? 'true' : 'false';
+    if (value === null) return 'null';
+    if (type !== 'object') return undefined;
+    if (typeof value.toJSON === 'function') {
+      value = value.toJSON(String(key));
+      if (value === null || typeof value !== 'object') return fast(value, key, stack);
+    }
+    kind = classOf(value);
+    if (kind === '[object Number]') return numberText(Number(value));
+    if (kind === '[object String]') return quote(String(value));
+    if (kind === '[object Boolean]') return value.valueOf() ? 'true' : 'false';
+    for (i = 0; i < stack.length; i++) {
+      if (stack[i] === value) throw new TypeError('JSON.stringify');
+    }
+    stack.push(value);
+    parts = [];
+    if (kind === '[object Array]') {
+      // An array of numbers below 10^15 in magnitude whose join shows no
+      // fraction, exponent, NaN or Infinity is an array of integers that join
+      // writes exactly: join writes it all. Each item costs a check here, far
+      // less than writing it below.
+      i = value.length;
+      while (i-- && (s = value[i], s < 1e15 && s > -1e15 && s - 0 === s));
+      if (i < 0) {
+        s = value.join(',');
+        if (s.indexOf('.') < 0 && s.indexOf('e') < 0 && s.indexOf('E') < 0 && s.indexOf('N') < 0 &&
+            s.indexOf('I') < 0) {
+          stack.pop();
+          return '[' + s + ']';
+        }
+      }
+      // Otherwise integers below 10^15 and strings inline: a call per item
+      // costs more than the rest of the item's writing. join writes such an
+      // integer exactly.
+      for (i = 0, n = value.length; i < n; i++) {
+        s = value[i];
+        type = typeof s;
+        if (type === 'number' && s % 1 === 0 && s < 1e15 && s > -1e15) {
+          parts[i] = s;
+        } else if (type === 'string') {
+          parts[i] = '\u0002' + s.length + '\u0002' + s;
+        } else {
+          s = fast(s, i, stack);
+          parts[i] = s === undefined ? 'null' : s;
+        }
+      }
+      s = '[' + parts.join(',') + ']';
+    } else {
+      n = 0;
+      for (k in value) {
+        if (hasOwn.call(value, k)) {
+          s = value[k];
+          type = typeof s;
+          if (type === 'string') {
+            parts[n++] = '\u0002' + k.length + '\u0002' + k + ':\u0002' + s.length + '\u0002' + s;
+          } else {
+            s = fast(s, k, stack);
+            if (s !== undefined) parts[n++] = '\u0002' + k.length + '\u0002' + k + ':' + s;
+          }
+        }
+      }
+      s = '{' + parts.join(',') + '}';
+    }
+    stack.pop();
+    return s;
+  }
+
+  // The raw JSON text of v (see above), or undefined when it has none.
+  get__write = function (v) {
+    return fast(v, '', []);
+  };
 
   // The JSON text of holder[key], or undefined when it has none. `state` holds
   // the replacer function or property list, the gap and the objects being
@@ -216,7 +357,7 @@ if (!JSON) JSON = {};
       case 'string':
         return quote(value);
       case 'number':
-        return isFinite(value) ? String(value) : 'null';
+        return numberText(value);
       case 'object':
         return classOf(value) === '[object Array]' ? writeArray(value, state, indent)
                                                    : writeObject(value, state, indent);
@@ -303,42 +444,24 @@ if (!JSON) JSON = {};
   if (typeof JSON.stringify !== 'function') {
     JSON.stringify = function (value, replacer, space) {
       var state = { replacer: null, propertyList: null, gap: gapOf(space), stack: [] };
-      var wrapper = {};
+      var wrapper = {}, raw;
       if (typeof replacer === 'function') {
         state.replacer = replacer;
       } else if (replacer != null && classOf(replacer) === '[object Array]') {
         state.propertyList = propertyList(replacer);
       }
-      wrapper[''] = value;
-      return write('', wrapper, state, '');
+      if (!state.replacer && !state.propertyList && !state.gap) {
+        raw = fast(value, '', []);
+      } else {
+        wrapper[''] = value;
+        raw = write('', wrapper, state, '');
+      }
+      // The object's reader finishes the strings and numbers (json_writing.h).
+      return raw === undefined ? raw : str_reader.Written(raw);
     };
   }
 
   // ---- reading ---------------------------------------------------------------
-
-  // One token of JSON text per match. The last alternative takes any other
-  // single character, so the matches cover the text without a gap (the
-  // legacy dialect cannot anchor a search where the last match ended) and
-  // such a character marks the text as not JSON. A member name and its
-  // colon make one token. The groups: 1 whitespace, 2 punctuation, 3 a member
-  // name with its colon and 4 the name alone, 5 a string, 6 a number, 7 a
-  // literal name, 8 anything else.
-  var token = /([\t\n\r ]+)|([,\[\]{}])|(("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")[\t\n\r ]*:)|("[^"\\\x00-\x1f]*(?:\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})[^"\\\x00-\x1f]*)*")|(-?(?:0|[1-9][0-9]*)(?:\.[0-9]+)?(?:[eE][+\-]?[0-9]+)?)|(true|false|null)|([\s\S])/g;
-  var escapeSequence = /\\(?:u([0-9a-fA-F]{4})|([\s\S]))/g;
-  var unescapes = { '"': '"', '\\': '\\', '/': '/', b: '\b', f: '\f', n: '\n', r: '\r', t: '\t' };
-
-  // Nesting deeper than this is refused: the engine releases nested values
-  // recursively, and a few thousand levels overflow the thread's stack.
-  var maxDepth = 512;
-
-  function unescapeOne(all, hex, c) {
-    return hex ? String.fromCharCode(parseInt(hex, 16)) : unescapes[c];
-  }
-
-  function stringOf(tokenText) {
-    var body = tokenText.slice(1, tokenText.length - 1);
-    return body.indexOf('\\') < 0 ? body : body.replace(escapeSequence, unescapeOne);
-  }
 
   function fail() {
     throw new SyntaxError('JSON.parse');
@@ -365,77 +488,14 @@ if (!JSON) JSON = {};
   }
 
   if (typeof JSON.parse !== 'function') {
-    // Checks every token against the JSON grammar while it builds the value;
-    // nothing is handed out unless the whole text is JSON, and the text is
-    // never run as script. The tokens are taken by replace with a callback,
-    // which costs the engine far less per token than a loop of exec calls.
+    // The object's own JSON reader (str_reader, put into the engine by the
+    // object) checks the text and readies it for the engine's literal reader,
+    // as for every JSON text the object takes; nothing is handed out unless
+    // the whole text is JSON, and the text is never run as script.
     JSON.parse = function (text, reviver) {
-      var parents = [], parentKeys = [], parentIsArray = [],
-          container = null, inArray = false, key = null, result, holder,
-          // What may come next: 1 a value; 2 a value or ']'; 3 a member name
-          // or '}'; 4 a member name; 5 ',' or the closing bracket; 6 nothing.
-          expect = 1;
-
-      function take(all, space, punctuation, member, name, string, number, literal) {
-        var v, opens = false;
-        if (space) return '';
-        if (punctuation) {
-          if (punctuation === ',') {
-            if (expect !== 5) fail();
-            expect = inArray ? 1 : 4;
-            return '';
-          }
-          if (punctuation === ']' || punctuation === '}') {
-            if (container === null || inArray !== (punctuation === ']')) fail();
-            if (expect !== 5 && expect !== (inArray ? 2 : 3)) fail();
-            container = parents.pop();
-            key = parentKeys.pop();
-            inArray = parentIsArray.pop();
-            expect = container === null ? 6 : 5;
-            return '';
-          }
-          if (expect !== 1 && expect !== 2) fail();
-          if (parents.length >= maxDepth) fail();
-          v = punctuation === '[' ? [] : {};
-          opens = true;
-        } else if (member) {
-          if (expect !== 3 && expect !== 4) fail();
-          key = stringOf(name);
-          expect = 1;
-          return '';
-        } else if (string) {
-          if (expect !== 1 && expect !== 2) fail();
-          v = stringOf(string);
-        } else if (number) {
-          if (expect !== 1 && expect !== 2) fail();
-          // (The dialect's own text-to-number conversion turns 1.5e1 into
-          // NaN; parseFloat reads every number the token allows.)
-          v = parseFloat(number);
-        } else if (literal) {
-          if (expect !== 1 && expect !== 2) fail();
-          v = literal === 'true' ? true : (literal === 'false' ? false : null);
-        } else {
-          fail();
-        }
-        if (container === null) result = v;
-        else if (inArray) container[container.length] = v;
-        else container[key] = v;
-        if (opens) {
-          parents.push(container);
-          parentKeys.push(key);
-          parentIsArray.push(inArray);
-          container = v;
-          inArray = punctuation === '[';
-          key = null;
-          expect = inArray ? 2 : 3;
-        } else {
-          expect = container === null ? 6 : 5;
-        }
-        return '';
-      }
-
-      String(text).replace(token, take);
-      if (expect !== 6) fail();
+      var ready = str_reader.Literal(String(text)), result, holder;
+      if (ready === null) fail();
+      result = eval('(' + ready + ')');
       if (typeof reviver === 'function') {
         holder = {};
         holder[''] = result;

@@ -1,5 +1,6 @@
 #include "script/json_literal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -20,41 +21,66 @@ struct Edit {
   std::wstring with;
 };
 
-// The engine's literal reader (measured): it gathers every digit of the
-// mantissa into one number D and reads D x 10^X, X being the written exponent
-// less the count of fraction digits; for X < 0 it divides by 10^-X, which is
-// Infinity past 10^308. So it reads 0 for any X below -308, NaN for a zero
-// times 10^309 and more, loses precision once D has more digits than a
-// double holds (Infinity past 309 of them), and with an exponent beyond
-// about 2^31 reads wrong values or never returns. A literal within these
-// bounds reads as its value, to the engine's usual last-digit precision.
-constexpr int kMostDigits = 17;
-constexpr int kLowestScale = -308;
-constexpr int kHighestLead = 308;  // the value below 10^308
+// Plain integers are handed over as written: every engine with IEEE doubles
+// reads an integer literal up to 2^53 exactly (each prefix of its digits is
+// an exact double too). Any other number is handed over as its correctly
+// rounded value in a form that IEEE arithmetic alone makes exact, whatever
+// the engine's literal reader does with fractions and exponents (the legacy
+// one is a unit in the last place off for some, reads 0 for 2.3e-308 and
+// never returns on an exponent beyond about 2^31): see EngineNumber.
+constexpr char kLargestExact[] = "9007199254740992";  // 2^53
+constexpr size_t kLargestExactDigits = sizeof kLargestExact - 1;
+// The largest power of two written as one factor: 2^53, an exact literal.
+constexpr int kLargestFactorPower = 53;
 // Exponents longer than this are not read as numbers here: their value is
 // far past either end of the double range whatever the mantissa.
 constexpr size_t kMostExponentDigits = 4;
 
-// 2^-1074, the smallest double, built from integers that any engine reads
-// exactly: 2^53 twenty times, then 2^14. No literal reaches it.
-constexpr wchar_t kSmallestName[] = L"str_min";
-std::wstring SmallestSetup() {
-  std::wstring chain = std::wstring(kSmallestName) + L" = 1";
-  for (int i = 0; i < 20; ++i) chain += L"/9007199254740992";
-  return chain + L"/16384, ";
-}
-
 std::wstring Widen(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
-// What one number of the text is handed over as when its literal is not one
-// the engine reads right: the value, correctly rounded, as
-//   1e400 or -1e400 where it overflows (what the engine reads for those),
-//   0 or -0 where it underflows,
-//   its shortest literal where the engine reads that one right,
-//   and otherwise (below about 10^-291) an exact product of integers and
-//   2^-1074 (`tiny` is then set: the text must define that number first).
-// `large`: the number is at least 1 in magnitude.
-std::wstring EngineNumber(std::string_view literal, bool large, bool& tiny) {
+// A finite, non-zero double as an expression that evaluates to exactly it,
+// m being the odd integer and q the power of two with value = m * 2^q:
+//   an integer up to 2^53 in decimal;
+//   (m*2^q) or (m/2^-q) where the power is a literal (up to 2^53);
+//   else (m*2^r*str_pow[k]), str_pow[k] being 2^(53k-1074) (the helper
+//   script's table, built exactly) and 0 <= r < 53.
+// Each literal is an integer up to 2^53, so read exactly, and each product
+// or quotient is exact: the value is a double and m*2^r is below 2^106.
+std::wstring ExactExpression(double value) {
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  if (magnitude <= 9007199254740992.0 && std::floor(magnitude) == magnitude) {
+    return (negative ? L"-" : L"") + std::to_wstring(static_cast<uint64_t>(magnitude));
+  }
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  int power = exponent - 53;  // magnitude = m * 2^power
+  while ((m & 1) == 0) {
+    m >>= 1;
+    ++power;
+  }
+  std::wstring out = L"(";
+  if (negative) out += L'-';
+  out += std::to_wstring(m);
+  if (power > 0 && power <= kLargestFactorPower) {
+    out += L'*' + std::to_wstring(uint64_t{1} << power);
+  } else if (power < 0 && -power <= kLargestFactorPower) {
+    out += L'/' + std::to_wstring(uint64_t{1} << -power);
+  } else {
+    const int above_smallest = power + 1074;  // 0 and more: the value is a multiple of 2^-1074
+    const int r = above_smallest % kLargestFactorPower;
+    if (r > 0) out += L'*' + std::to_wstring(uint64_t{1} << r);
+    out += L"*str_pow[" + std::to_wstring(above_smallest / kLargestFactorPower) + L"]";
+  }
+  return out + L")";
+}
+
+// What a number that is not a plain integer is handed over as: its correctly
+// rounded value as an exact expression, 1e400 or -1e400 where it overflows
+// (every IEEE reader reads those as the infinities), 0 or -0 where it is zero
+// or underflows. `large`: the number is at least 1 in magnitude.
+std::wstring EngineNumber(std::string_view literal, bool large) {
   const bool negative = literal.front() == '-';
   const std::string_view magnitude = literal.substr(negative ? 1 : 0);
   const std::wstring sign = negative ? L"-" : L"";
@@ -65,43 +91,7 @@ std::wstring EngineNumber(std::string_view literal, bool large, bool& tiny) {
   if (error != std::errc() || end != magnitude.data() + magnitude.size()) return Widen(literal);
   if (value == 0) return sign + L"0";
   if (std::isinf(value)) return sign + L"1e400";
-  // The shortest form, unless it writes a large integer out in more digits
-  // than a double holds: then the scientific one.
-  char shortest[40];
-  auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
-  std::string_view text(shortest, static_cast<size_t>(written.ptr - shortest));
-  if (text.find('e') == std::string_view::npos && text.find_first_not_of("0.") != std::string_view::npos &&
-      text.size() - text.find_first_not_of("0.") > kMostDigits) {
-    written = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-    text = std::string_view(shortest, static_cast<size_t>(written.ptr - shortest));
-  }
-  // The shortest literal's scale: its exponent less its fraction digits.
-  const size_t e = text.find('e');
-  const std::string_view mantissa = text.substr(0, e);
-  const size_t point = mantissa.find('.');
-  const int fraction = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
-  int exponent = 0;
-  if (e != std::string_view::npos) {
-    const char* from = text.data() + e + 1;
-    if (*from == '+') ++from;
-    std::from_chars(from, text.data() + text.size(), exponent);
-  }
-  if (exponent - fraction >= kLowestScale) return sign + Widen(text);
-  // value = m * 2^q: m * 2^(q+1074) * 2^-1074, every product exact.
-  int q = 0;
-  const double fraction_part = std::frexp(value, &q);
-  auto m = static_cast<uint64_t>(std::ldexp(fraction_part, 53));
-  q -= 53;
-  while ((m & 1) == 0) {
-    m >>= 1;
-    ++q;
-  }
-  int up = q + 1074;
-  for (; up > 0 && m < (uint64_t{1} << 52); --up) m <<= 1;  // as much of the power as the integer holds
-  std::wstring product = L"(" + sign + std::to_wstring(m);
-  for (; up > 0; up -= 53) product += L"*" + std::to_wstring(uint64_t{1} << (up > 53 ? 53 : up));
-  tiny = true;
-  return product + L"*" + kSmallestName + L")";
+  return ExactExpression(negative ? -value : value);
 }
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -161,7 +151,6 @@ class Checker {
   bool stopped() const { return stopped_; }
 
   const std::vector<Edit>& edits() const { return edits_; }
-  bool tiny() const { return tiny_; }
 
  private:
   void SkipSpace() {
@@ -258,10 +247,8 @@ class Checker {
     Take(L'-');
     if (at_ == text_.size()) return false;
     const size_t whole = at_;
-    bool zero = false;
     if (text_[at_] == L'0') {
       ++at_;
-      zero = true;
     } else if (!Digits()) {
       return false;
     }
@@ -281,37 +268,29 @@ class Checker {
       if (!Digits()) return false;
     }
     const size_t end = at_;
-    // The mantissa's significant digits: from its first non-zero digit on.
+    // A plain integer up to 2^53 stays as it is written.
+    if (fraction_end == whole_end && exponent == end) {
+      const size_t digits = whole_end - whole;
+      if (digits < kLargestExactDigits ||
+          (digits == kLargestExactDigits &&
+           !std::lexicographical_compare(kLargestExact, kLargestExact + kLargestExactDigits,
+                                         text_.begin() + whole, text_.begin() + whole_end))) {
+        return true;
+      }
+    }
+    // The power of ten just above the first significant digit, to tell an
+    // overflow from an underflow where the value is out of range.
     size_t first = whole;
     while (first < fraction_end && (text_[first] == L'0' || text_[first] == L'.')) ++first;
-    const bool all_zero = first == fraction_end;
-    const size_t fraction_digits = fraction_end - fraction;
-    const size_t significant = all_zero ? 0 : fraction_end - first - (first < whole_end && fraction_end > whole_end);
-    // The written exponent; one too long to matter is taken as 10^9.
     size_t x = exponent_digits;
     while (x < end && text_[x] == L'0') ++x;
     const bool long_exponent = end - x > kMostExponentDigits;
     long long written = long_exponent ? 1000000000 : 0;
     for (; !long_exponent && x < end; ++x) written = written * 10 + (text_[x] - L'0');
     if (exponent_negative) written = -written;
-    // The scale the engine applies: the exponent less the fraction digits.
-    const long long scale = written - static_cast<long long>(fraction_digits);
-    if (all_zero) {
-      // The engine refuses a zero with an exponent but no fraction, and
-      // reads NaN for a zero scaled past 10^308.
-      if (zero && fraction_digits == 0) {
-        if (exponent != end) edits_.push_back({exponent, end - exponent, L""});
-      } else if (scale > -kLowestScale || scale < kLowestScale) {
-        edits_.push_back({start, end - start, text_[start] == L'-' ? L"-0" : L"0"});
-      }
-      return true;
-    }
-    // The power of ten just above the first significant digit.
     const long long lead = first < whole_end ? static_cast<long long>(whole_end - first) + written
                                               : written - static_cast<long long>(first - fraction);
-    if (long_exponent || significant > kMostDigits || scale < kLowestScale || lead > kHighestLead) {
-      Rewrite(start, end, lead > 0);
-    }
+    Rewrite(start, end, lead > 0);
     return true;
   }
 
@@ -321,7 +300,7 @@ class Checker {
     std::string literal;
     literal.reserve(end - start);
     for (size_t i = start; i < end; ++i) literal += static_cast<char>(text_[i]);
-    edits_.push_back({start, end - start, EngineNumber(literal, large, tiny_)});
+    edits_.push_back({start, end - start, EngineNumber(literal, large)});
   }
 
   std::wstring_view text_;
@@ -330,7 +309,6 @@ class Checker {
   size_t next_check_ = 0;
   bool stopped_ = false;
   std::vector<Edit> edits_;
-  bool tiny_ = false;
 };
 
 unsigned HexValue(wchar_t c) {
@@ -348,10 +326,7 @@ bool MakeEngineLiteral(std::wstring& text) {
   std::wstring out;
   size_t grown = 0;
   for (const Edit& edit : edits) grown += edit.with.size();
-  // The number 2^-1074 that tiny values are products of, set before the
-  // value is read: the engine evaluates "(" + text + ")".
-  if (checker.tiny()) out = SmallestSetup();
-  out.reserve(out.size() + text.size() + grown);
+  out.reserve(text.size() + grown);
   size_t from = 0;
   for (const Edit& edit : edits) {
     out.append(text, from, edit.at - from).append(edit.with);

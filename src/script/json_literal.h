@@ -20,17 +20,16 @@
 // ")", would otherwise read it differently or not at all:
 //   - a raw U+2028 or U+2029 inside a string becomes its \u escape (the
 //     legacy dialect ends a string literal there);
-//   - a zero with an exponent but no fraction (0e5, -0E+2) loses the
-//     exponent (the engine's literal reader refuses that form);
-//   - a number the engine's literal reader does not read as its value (more
-//     than 17 significant digits, an exponent of more than 4 digits, a
-//     value from 10^308 up, or a scale below 10^-308: see json_literal.cpp)
-//     is handed over as its value, rounded correctly here: 1e400 or -1e400
-//     for an overflow, 0 or -0 for an underflow, else its shortest literal,
-//     or for values below about 10^-291, which no literal carries through
-//     that reader, an exact product of integers and 2^-1074; a text with
-//     such a product first sets str_min to 2^-1074 ("str_min = ..., " is put
-//     in front of it).
+//   - every number but a plain integer up to 2^53 (digits alone) is handed
+//     over as its correctly rounded value, in a form that IEEE arithmetic
+//     makes exact on any engine: an integer up to 2^53 in decimal, else
+//     (m*2^q) or (m/2^-q) with m an integer and the power of two up to 2^53,
+//     else (m*2^r*str_pow[k]) with str_pow[k] = 2^(53k-1074), a table of the
+//     helper script; 1e400 or -1e400 for an overflow, 0 or -0 for zero and
+//     an underflow. The engine's own reader of fractions and
+//     exponents is thus never used (the legacy one is a unit in the last
+//     place off for some, reads 0 for the smallest normal numbers and never
+//     returns on an exponent beyond about 2^31).
 // Nothing else changes; a text that needs none of these is left as it is.
 //
 // ReadJson runs the same check over a text and tells a listener what it

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "script/dispatch.h"
 #include "base/gbk_text.h"
+#include "script/dispatch.h"
 #include "win/wide_text.h"
 
 namespace {
@@ -29,6 +29,96 @@ int32_t Int32Of(const Variant& value) {
   return NumberOf(value, number) ? TruncateToInt32(number) : 0;
 }
 
+std::wstring WideOf(const Variant& value) {
+  const VARIANT& v = value.Get();
+  if (v.vt != VT_BSTR || !v.bstrVal) return {};
+  return std::wstring(v.bstrVal, SysStringLen(v.bstrVal));
+}
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// The pattern with every back reference to one of its groups (\1 to \n,
+// outside character classes) raised by one, for use inside one more group
+// that comes first.
+std::wstring RaiseBackReferences(const std::wstring& pattern) {
+  // Its groups: each "(" outside a class that is not "(?".
+  int groups = 0;
+  bool in_class = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    if (c == L'\\') {
+      ++i;
+    } else if (in_class) {
+      in_class = c != L']';
+    } else if (c == L'[') {
+      in_class = true;
+    } else if (c == L'(' && (i + 1 == pattern.size() || pattern[i + 1] != L'?')) {
+      ++groups;
+    }
+  }
+  std::wstring out;
+  in_class = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    out += c;
+    if (c == L'\\' && i + 1 < pattern.size()) {
+      const size_t from = i + 1;
+      size_t end = from;
+      while (end < pattern.size() && IsDigit(pattern[end])) ++end;
+      if (!in_class && end > from && pattern[from] != L'0') {
+        // The longest leading number that names a group, as the dialect reads it.
+        int number = 0;
+        size_t used = from;
+        for (size_t k = from; k < end && number * 10 + (pattern[k] - L'0') <= groups; ++k, ++used) {
+          number = number * 10 + (pattern[k] - L'0');
+        }
+        if (number > 0) {
+          out += std::to_wstring(number + 1);
+          i = used - 1;
+          continue;
+        }
+      }
+      out += pattern[from];
+      i = from;
+    } else if (in_class) {
+      in_class = c != L']';
+    } else if (c == L'[') {
+      in_class = true;
+    }
+  }
+  return out;
+}
+
+// The groups of a match item, from SubMatches item `first` on.
+std::vector<std::wstring> GroupsOf(IDispatch* match, int32_t first, int32_t& count) {
+  std::vector<std::wstring> groups;
+  Variant list;
+  count = 0;
+  if (FAILED(GetProperty(match, L"SubMatches", list))) return groups;
+  const ComPtr<IDispatch> group_list = DispatchOf(list);
+  Variant total;
+  if (!group_list || FAILED(GetProperty(group_list.Get(), L"Count", total))) return groups;
+  count = std::max(Int32Of(total) - first, 0);
+  for (int32_t g = 0; g < count; ++g) {
+    Variant value;
+    GetIndexedProperty(group_list.Get(), L"Item", Variant::Int(first + g), value);
+    groups.push_back(WideOf(value));
+  }
+  return groups;
+}
+
+ComPtr<IDispatch> ItemOf(IDispatch* collection, int32_t index) {
+  Variant item;
+  if (FAILED(GetIndexedProperty(collection, L"Item", Variant::Int(index), item))) return {};
+  return DispatchOf(item);
+}
+
+int32_t CountOf(IDispatch* collection) {
+  Variant count;
+  if (FAILED(GetProperty(collection, L"Count", count))) return 0;
+  return Int32Of(count);
+}
+
 }  // namespace
 
 RegexObject::RegexObject() : subject_(Variant::Int(0)) {}
@@ -37,23 +127,123 @@ RegexObject::~RegexObject() = default;  // releases the references before the ap
 
 RegexObject::RegexObject(const RegexObject& other) = default;
 
+bool RegexObject::Execute(const std::wstring& pattern, bool global, ComPtr<IDispatch>& matches) const {
+  IDispatch* re = expression_.Get();
+  matches.Reset();
+  if (!re) return false;
+  PutProperty(re, L"Global", Variant::Bool(global));
+  PutProperty(re, L"Pattern", Variant::Text(pattern));
+  Variant result;
+  if (FAILED(CallMethod(re, L"Execute", {&subject_}, &result))) return false;
+  matches = DispatchOf(result);
+  return static_cast<bool>(matches);
+}
+
 bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool case_sensitive, bool multiline,
                          bool global, bool quote_marker) {
   expression_.Reset();
-  matches_.Reset();
+  matches_.clear();
+  groups_ = 0;
+  ran_ = false;
+  subject_ = Variant::Text(GbkToUtf16<wchar_t>(subject));
   CreateDispatchObject(L"VBScript.RegExp", expression_);
   IDispatch* re = expression_.Get();
+  if (!re) return false;
   PutProperty(re, L"IgnoreCase", Variant::Bool(!case_sensitive));
   PutProperty(re, L"Multiline", Variant::Bool(multiline));
   // The class has no such property: the write fails, and a dot keeps not
   // matching line breaks.
   PutProperty(re, L"Singleline", Variant::Bool(true));
+  const std::wstring wide_pattern = GbkToUtf16<wchar_t>(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern);
+  const std::wstring text = WideOf(subject_);
+
+  // The first match: also what tells a pattern the class rejects.
+  ComPtr<IDispatch> first;
+  const bool ran = Execute(wide_pattern, false, first);
+  if (ran && CountOf(first.Get()) > 0) {
+    const ComPtr<IDispatch> item = ItemOf(first.Get(), 0);
+    Variant value, index;
+    if (item) {
+      GetProperty(item.Get(), L"Value", value);
+      GetProperty(item.Get(), L"FirstIndex", index);
+      Match match{static_cast<size_t>(std::max(Int32Of(index), 0)), WideOf(value), GroupsOf(item.Get(), 0, groups_),
+                  true};
+      matches_.push_back(std::move(match));
+    }
+  }
+  if (ran && global && !matches_.empty()) {
+    // Every match as a JavaScript engine steps through them: where the
+    // pattern matches at each position (a lookahead holding it, in one group
+    // that comes first, then one character; the end of the subject on its
+    // own), then from the start, each match taken at the first position from
+    // where the one before ended, one further after an empty match. The
+    // class's own stepping is not used: it fails on an empty match here.
+    // The class reports the length of a group inside a lookahead right but
+    // its text not always (Wine's takes it from the one character matched):
+    // the texts are cut from the subject, the groups found when asked for.
+    std::vector<Match> at_positions;
+    const std::wstring inner = RaiseBackReferences(wide_pattern);
+    auto add = [&](size_t at, IDispatch* item) {
+      int32_t groups = 0;
+      const std::vector<std::wstring> texts = GroupsOf(item, 0, groups);
+      if (texts.empty() || at > text.size()) return false;
+      at_positions.push_back({at, text.substr(at, texts.front().size()), {}, false});
+      return true;
+    };
+    ComPtr<IDispatch> all;
+    bool complete = Execute(L"(?=(" + inner + L"))[\\s\\S]", true, all);
+    const int32_t count = complete ? CountOf(all.Get()) : 0;
+    for (int32_t n = 0; complete && n < count; ++n) {
+      const ComPtr<IDispatch> item = ItemOf(all.Get(), n);
+      Variant index;
+      complete = item && SUCCEEDED(GetProperty(item.Get(), L"FirstIndex", index)) &&
+                 add(static_cast<size_t>(std::max(Int32Of(index), 0)), item.Get());
+    }
+    ComPtr<IDispatch> at_end;
+    if (complete && Execute(L"(?![\\s\\S])(?=(" + inner + L"))", false, at_end) && CountOf(at_end.Get()) > 0) {
+      if (const ComPtr<IDispatch> item = ItemOf(at_end.Get(), 0)) add(text.size(), item.Get());
+    }
+    if (complete) {
+      Match first = std::move(matches_.front());
+      matches_.clear();
+      size_t next = 0;
+      for (Match& match : at_positions) {
+        if (match.first < next) continue;
+        next = match.first + std::max<size_t>(match.text.size(), 1);
+        matches_.push_back(std::move(match));
+      }
+      if (!matches_.empty() && matches_.front().first == first.first) matches_.front() = std::move(first);
+    }
+  }
+  // The expression shows the caller's pattern and options again.
   PutProperty(re, L"Global", Variant::Bool(global));
-  PutProperty(re, L"Pattern", Variant::Text(GbkToUtf16<wchar_t>(quote_marker ? ReplaceQuoteMarkers(pattern) : pattern)));
-  subject_ = Variant::Text(GbkToUtf16<wchar_t>(subject));
-  Variant result;
-  if (SUCCEEDED(CallMethod(re, L"Execute", {&subject_}, &result))) matches_ = DispatchOf(result);
-  return static_cast<bool>(matches_);
+  PutProperty(re, L"Pattern", Variant::Text(wide_pattern));
+  ran_ = ran;
+  pattern_ = wide_pattern;
+  if (!ran) matches_.clear();
+  return ran;
+}
+
+const std::vector<std::wstring>& RegexObject::GroupsAt(const Match& match) const {
+  if (match.has_groups) return match.groups;
+  // The pattern at the match's position: a prefix of that many characters,
+  // anchored at the start, leaves the pattern's groups as they are numbered.
+  match.has_groups = true;
+  ComPtr<IDispatch> found;
+  IDispatch* re = expression_.Get();
+  Variant global;
+  GetProperty(re, L"Global", global);
+  if (Execute(L"^[\\s\\S]{" + std::to_wstring(match.first) + L"}(?:" + pattern_ + L")", false, found) &&
+      CountOf(found.Get()) > 0) {
+    if (const ComPtr<IDispatch> item = ItemOf(found.Get(), 0)) {
+      int32_t groups = 0;
+      match.groups = GroupsOf(item.Get(), 0, groups);
+    }
+  }
+  PutProperty(re, L"Global", global);
+  PutProperty(re, L"Pattern", Variant::Text(pattern_));
+  match.groups.resize(static_cast<size_t>(groups_));
+  return match.groups;
 }
 
 GbkText RegexObject::GetPattern() const {
@@ -63,70 +253,98 @@ GbkText RegexObject::GetPattern() const {
 }
 
 GbkText RegexObject::Replace(const GbkText& replacement) const {
-  const Variant with = Variant::Text(GbkToUtf16<wchar_t>(replacement));
-  Variant result;
-  if (!expression_ || FAILED(CallMethod(expression_.Get(), L"Replace", {&subject_, &with}, &result))) return {};
-  return TextOf(result);
+  if (!ran_) return {};
+  // The replacement as a JavaScript engine reads it: $$ a dollar sign, $&
+  // the match, $` the text before it, $' the text after it, $n and $nn a
+  // group (the two-digit one where that group exists); anything else as it is.
+  const std::wstring with = GbkToUtf16<wchar_t>(replacement);
+  const std::wstring subject = WideOf(subject_);
+  std::wstring out;
+  size_t from = 0;
+  for (const Match& match : matches_) {
+    const size_t at = std::min(match.first, subject.size());
+    out.append(subject, from, at - from);
+    const size_t after = std::min(at + match.text.size(), subject.size());
+    for (size_t i = 0; i < with.size(); ++i) {
+      const wchar_t c = with[i];
+      if (c != L'$' || i + 1 == with.size()) {
+        out += c;
+        continue;
+      }
+      const wchar_t next = with[i + 1];
+      if (next == L'$') {
+        out += L'$';
+        ++i;
+      } else if (next == L'&') {
+        out += match.text;
+        ++i;
+      } else if (next == L'`') {
+        out.append(subject, 0, at);
+        ++i;
+      } else if (next == L'\'') {
+        out.append(subject, after, std::wstring::npos);
+        ++i;
+      } else if (IsDigit(next)) {
+        const std::vector<std::wstring>& texts = GroupsAt(match);
+        const size_t groups = texts.size();
+        size_t number = next - L'0';
+        size_t used = 1;
+        if (i + 2 < with.size() && IsDigit(with[i + 2]) && number * 10 + (with[i + 2] - L'0') >= 1 &&
+            number * 10 + (with[i + 2] - L'0') <= groups) {
+          number = number * 10 + (with[i + 2] - L'0');
+          used = 2;
+        }
+        if (number >= 1 && number <= groups) {
+          out += texts[number - 1];
+          i += used;
+        } else {
+          out += c;
+        }
+      } else {
+        out += c;
+      }
+    }
+    from = after;
+  }
+  out.append(subject, std::min(from, subject.size()), std::wstring::npos);
+  return Utf16ToGbk(out);
 }
 
-int32_t RegexObject::GetMatchCount() const {
-  Variant count;
-  if (!matches_ || FAILED(GetProperty(matches_.Get(), L"Count", count))) return 0;
-  return Int32Of(count);
+int32_t RegexObject::GetMatchCount() const { return static_cast<int32_t>(matches_.size()); }
+
+const RegexObject::Match* RegexObject::MatchAt(int32_t n) const {
+  if (n < 1 || static_cast<size_t>(n) > matches_.size()) return nullptr;
+  return &matches_[static_cast<size_t>(n) - 1];
 }
 
 GbkText RegexObject::GetMatchText(int32_t n, int32_t* position) const {
   if (position) *position = kNotFound;
-  const ComPtr<IDispatch> match = Match(n);
-  Variant value;
-  if (!match || FAILED(GetProperty(match.Get(), L"Value", value))) return {};
-  GbkText text = TextOf(value);
-  if (position) *position = BytePosition(match.Get(), text);
+  const Match* match = MatchAt(n);
+  if (!match) return {};
+  GbkText text = Utf16ToGbk(match->text);
+  if (position) *position = BytePosition(*match, text);
   return text;
 }
 
 GbkText RegexObject::GetSubMatchText(int32_t n, int32_t g, int32_t* position) const {
   if (position) *position = kNotFound;
-  const ComPtr<IDispatch> match = Match(n);
-  Variant groups;
-  if (!match || FAILED(GetProperty(match.Get(), L"SubMatches", groups))) return {};
-  const ComPtr<IDispatch> group_list = DispatchOf(groups);
-  Variant value;
-  if (!group_list || FAILED(GetIndexedProperty(group_list.Get(), L"Item", Variant::Int(g - 1), value))) return {};
-  GbkText text = TextOf(value);
-  if (position) *position = BytePosition(match.Get(), text);
+  const Match* match = MatchAt(n);
+  if (!match || g < 1 || g > groups_) return {};
+  GbkText text = Utf16ToGbk(GroupsAt(*match)[static_cast<size_t>(g) - 1]);
+  if (position) *position = BytePosition(*match, text);
   return text;
 }
 
-int32_t RegexObject::GetSubMatchCount() const {
-  const ComPtr<IDispatch> match = Match(1);
-  Variant groups;
-  if (!match || FAILED(GetProperty(match.Get(), L"SubMatches", groups))) return 0;
-  const ComPtr<IDispatch> group_list = DispatchOf(groups);
-  Variant count;
-  if (!group_list || FAILED(GetProperty(group_list.Get(), L"Count", count))) return 0;
-  return Int32Of(count);
-}
+int32_t RegexObject::GetSubMatchCount() const { return matches_.empty() ? 0 : groups_; }
 
-ComPtr<IDispatch> RegexObject::Match(int32_t n) const {
-  Variant item;
-  if (!matches_ || n < 1 || FAILED(GetIndexedProperty(matches_.Get(), L"Item", Variant::Int(n - 1), item))) {
-    return {};
-  }
-  return DispatchOf(item);
-}
-
-int32_t RegexObject::BytePosition(IDispatch* match, const GbkText& text) const {
-  Variant first_index;
+int32_t RegexObject::BytePosition(const Match& match, const GbkText& text) const {
   Variant ignore_case;
-  GetProperty(match, L"FirstIndex", first_index);
   GetProperty(expression_.Get(), L"IgnoreCase", ignore_case);
-  // FirstIndex counts UTF-16 code units: the GBK bytes of the subject before
-  // the match are those of that many units.
-  const VARIANT& wide = subject_.Get();
-  const size_t units = wide.vt == VT_BSTR && wide.bstrVal ? SysStringLen(wide.bstrVal) : 0;
-  const size_t first = std::min(static_cast<size_t>(std::max(Int32Of(first_index), 0)), units);
-  const size_t from = first ? Utf16ToGbk({wide.bstrVal, first}).size() : 0;
+  // The match's first index counts UTF-16 code units: the GBK bytes of the
+  // subject before the match are those of that many units.
+  const std::wstring subject = WideOf(subject_);
+  const size_t first = std::min(match.first, subject.size());
+  const size_t from = first ? Utf16ToGbk({subject.data(), first}).size() : 0;
   const bool fold = ignore_case.Type() == VT_BOOL && ignore_case.Get().boolVal != VARIANT_FALSE;
   const size_t found = FindGbk(TextOf(subject_), text, from, fold);
   return found == GbkText::npos ? kNotFound : static_cast<int32_t>(found);

@@ -6,6 +6,15 @@
 // page 936 (win/wide_text.h). Failures give empty results: false, 0, the
 // empty text; an object whose Create failed answers 0 and the empty text.
 //
+// Global runs give the matches a JavaScript engine gives: the first match,
+// then each next one from where the one before ended, one position further
+// after an empty match. The object steps through them itself (the class
+// fails on a global pattern that can match empty text, or never returns
+// from its Replace), so every call returns on any pattern; Replace builds
+// the text from those matches, reading the replacement as a JavaScript
+// engine does ($1..$99 the groups, $& the match, $` and $' the text before
+// and after it, $$ a dollar sign).
+//
 // Byte positions: the class counts positions in UTF-16 code units
 // (FirstIndex); the positions handed out count bytes of the GBK subject. A
 // match's position is the GBK length of the subject's first FirstIndex
@@ -24,6 +33,8 @@
 #include <oaidl.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "win/com_apartment.h"
@@ -34,19 +45,20 @@ class RegexObject {
  public:
   RegexObject();
   ~RegexObject();
-  // A copy shares the expression and the matches (new counted references).
+  // A copy shares the expression (a new counted reference) and copies the
+  // matches.
   RegexObject(const RegexObject& other);
   RegexObject& operator=(const RegexObject&) = delete;
 
   // Runs `pattern` over `subject`, replacing the previous run. With
   // `quote_marker`, every "#引号" in the pattern stands for a double quote. A
-  // dot never matches a line break. True when the run produced a match
-  // collection (also when nothing matched); false for a rejected pattern.
+  // dot never matches a line break. True when the class took the pattern
+  // (also when nothing matched); false for a rejected pattern.
   bool Create(const GbkText& pattern, const GbkText& subject, bool case_sensitive = false, bool multiline = true,
               bool global = true, bool quote_marker = false);
   GbkText GetPattern() const;
-  // The subject with the matches replaced ($1..$9 stand for the groups):
-  // every match when global, else the first.
+  // The subject with the matches replaced: every match when global, else
+  // the first.
   GbkText Replace(const GbkText& replacement = {}) const;
   int32_t GetMatchCount() const;
   GbkText GetMatchText(int32_t n, int32_t* position = nullptr) const;
@@ -56,11 +68,25 @@ class RegexObject {
   int32_t GetSubMatchCount() const;
 
  private:
-  ComPtr<IDispatch> Match(int32_t n) const;
-  int32_t BytePosition(IDispatch* match, const GbkText& text) const;
+  struct Match {
+    size_t first;  // in UTF-16 code units of the subject
+    std::wstring text;
+    // Empty for a group that took no part; found when first asked for.
+    mutable std::vector<std::wstring> groups;
+    mutable bool has_groups;
+  };
+
+  // The class's Execute of `pattern` over the subject.
+  bool Execute(const std::wstring& pattern, bool global, ComPtr<IDispatch>& matches) const;
+  const Match* MatchAt(int32_t n) const;
+  const std::vector<std::wstring>& GroupsAt(const Match& match) const;
+  int32_t BytePosition(const Match& match, const GbkText& text) const;
 
   ComApartment apartment_;  // declared first: outlives the COM references
   ComPtr<IDispatch> expression_;
-  ComPtr<IDispatch> matches_;
   Variant subject_;
+  std::vector<Match> matches_;
+  std::wstring pattern_;  // as the class took it
+  int32_t groups_ = 0;
+  bool ran_ = false;  // the last Create's pattern was taken
 };

@@ -35,6 +35,13 @@ bool ScriptEngine::Call(const wchar_t* name, std::initializer_list<std::span<con
   return id != DISPID_UNKNOWN && SUCCEEDED(CallMethodById(code_object_.Get(), id, parts, &result));
 }
 
+bool ScriptEngine::AddObject(const wchar_t* name, IDispatch* object) {
+  const Variant object_name = Variant::Text(name);
+  const Variant held = Variant::Dispatch(object);
+  const Variant members = Variant::Bool(false);
+  return SUCCEEDED(CallMethod(control_.Get(), L"AddObject", {&object_name, &held, &members}));
+}
+
 bool ScriptEngine::SetGlobal(const wchar_t* name, const Variant& value) {
   return SUCCEEDED(PutProperty(code_object_.Get(), name, value));
 }

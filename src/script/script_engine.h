@@ -51,6 +51,9 @@ class ScriptEngine {
   // engine's life: its dispatch ID is cached under it) with the arguments
   // of the parts one after another.
   bool Call(const wchar_t* name, std::initializer_list<std::span<const Variant>> parts, Variant& result);
+  // Puts `object` into the script's global scope under `name` (its members
+  // are reached through the name only).
+  bool AddObject(const wchar_t* name, IDispatch* object);
   // Sets a global variable of the loaded script to `value`.
   bool SetGlobal(const wchar_t* name, const Variant& value);
   // The control's "Error" object: its report of the last error.

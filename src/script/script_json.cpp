@@ -10,6 +10,8 @@
 #include "base/gbk_text.h"
 #include "script/dispatch.h"
 #include "script/json_literal.h"
+#include "script/json_reader_object.h"
+#include "script/json_writing.h"
 #include "script/script_engine.h"
 #include "script/script_path.h"
 #include "win/variant.h"
@@ -30,7 +32,7 @@ const wchar_t kUnmark[] = L".replace(str_reg, '\\\\')";
 const wchar_t kMarker = 0x2400;
 // The value the caller handed over (see HandOver), as a string or read as JSON.
 const wchar_t kHandedText[] = L"str_host";
-const wchar_t kHandedJson[] = L"JSON.parse(str_host)";
+const wchar_t kHandedJson[] = L"get__json(str_host)";
 
 // The helper's functions that the object calls with arguments.
 const wchar_t kLoadFunction[] = L"get__load";
@@ -51,7 +53,8 @@ enum ReadKind : int32_t {
   kReadNumber = 8,
 };
 
-std::wstring Stringify(const std::wstring& expression) { return L"JSON.stringify(" + expression + L")" + kUnmark; }
+// The raw JSON text of the value, finished in C++ (JsonTextOf).
+std::wstring Stringify(const std::wstring& expression) { return L"get__write(" + expression + L")"; }
 
 // A text that holds a decimal number, as that number.
 bool ParseDecimal(const GbkText& text, double& number) {
@@ -112,15 +115,28 @@ double NumberResult(const Variant& value) {
   return NumberOf(value, number) ? number : 0;
 }
 
-// A text value with every backslash marker turned back into a backslash.
+// A text value with every backslash marker turned back into a backslash; a
+// number as its shortest text.
 GbkText UnmarkedTextOf(const Variant& value) {
   const VARIANT& v = value.Get();
+  double number = 0;
+  if (v.vt != VT_BSTR && v.vt != VT_BOOL && NumberOf(value, number)) return Utf16ToGbk(NumberText(number));
   if (v.vt != VT_BSTR || !v.bstrVal) return {};
   const std::wstring_view text(v.bstrVal, SysStringLen(v.bstrVal));
   if (text.find(kMarker) == std::wstring_view::npos) return Utf16ToGbk(text);
   std::wstring unmarked(text);
   std::replace(unmarked.begin(), unmarked.end(), kMarker, L'\\');
   return Utf16ToGbk(unmarked);
+}
+
+// The writer's raw JSON text, finished: its strings escaped, its numbers
+// written out, every backslash marker turned back.
+GbkText JsonTextOf(const Variant& value) {
+  const VARIANT& v = value.Get();
+  if (v.vt != VT_BSTR || !v.bstrVal) return {};
+  std::wstring finished;
+  if (!FinishJson({v.bstrVal, SysStringLen(v.bstrVal)}, true, finished)) return {};
+  return Utf16ToGbk(finished);
 }
 
 int32_t TypeOfClass(const GbkText& kind) {
@@ -180,6 +196,11 @@ void ScriptJson::Init() {
   const std::wstring setup =
       L"var " + Root() + L" = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')";
   engine_ = ScriptEngine::Start(GbkToUtf16<wchar_t>(kHelperScript), setup);
+  // JSON.parse of the helper script reads through the object's own reader.
+  if (engine_) {
+    const ComPtr<IDispatch> reader = NewJsonReaderObject();
+    if (reader) engine_->AddObject(kJsonReaderName, reader.Get());
+  }
 }
 
 bool ScriptJson::Parse(const GbkText& json, ScriptError* error) {
@@ -213,10 +234,10 @@ bool ScriptJson::SetText(const GbkText& path, const GbkText& value, bool json_mo
   if (!json_mode) {
     ok = HandOver(value) && EvalLogical(target + L" = str_host.replace(/\\\\/g, str_Code)");
   } else if (Holds(*p) && EvalText(L"Object.prototype.toString.call(" + target + L")") == "[object Object]") {
-    ok = HandOver(value.empty() ? GbkText("{}") : value) &&
+    ok = HandOverJson(value.empty() ? GbkText("{}") : value) &&
          EvalLogical(target + L" = get__extend(" + target + L", " + kHandedJson + L")");
   } else {
-    ok = HandOver(value) && EvalLogical(target + L" = " + kHandedJson);
+    ok = HandOverJson(value) && EvalLogical(target + L" = " + kHandedJson);
   }
   ClearHandOver();
   return ok;
@@ -225,7 +246,7 @@ bool ScriptJson::SetText(const GbkText& path, const GbkText& value, bool json_mo
 bool ScriptJson::SetValue(const GbkText& path, const GbkText& json) {
   const auto p = Resolve(path);
   if (!p) return false;
-  const bool ok = HandOver(json) && EvalLogical(Statement(*p) + L" = " + kHandedJson);
+  const bool ok = HandOverJson(json) && EvalLogical(Statement(*p) + L" = " + kHandedJson);
   ClearHandOver();
   return ok;
 }
@@ -261,7 +282,7 @@ GbkText ScriptJson::GetText(const GbkText& path, bool json_form) const {
   const auto p = Resolve(path);
   if (!p) return {};
   return ReadText(*p, json_form ? kReadJson : kReadText, std::nullopt, [&] {
-    return json_form ? Stringify(Statement(*p)) : Statement(*p) + L".toString()" + kUnmark;
+    return json_form ? Stringify(Statement(*p)) : L"get__text(" + Statement(*p) + L")";
   });
 }
 
@@ -303,11 +324,11 @@ bool ScriptJson::AddArrayItem(const GbkText& value, const GbkText& path, bool ra
   // A raw item is read before the member is touched, so a text that is not
   // JSON changes nothing. The statement ends in the array's length because
   // the dialect's unshift returns nothing.
-  const std::wstring statement = std::wstring(raw ? L"str_host = JSON.parse(str_host); " : L"") +
+  const std::wstring statement = std::wstring(raw ? L"str_host = get__json(str_host); " : L"") +
                                  L"if (Object.prototype.toString.call(" + target + L") != '[object Array]') { " +
                                  target + L" = new Array() } " + target + (at_start ? L".unshift(" : L".push(") +
                                  kHandedText + L"); " + target + L".length";
-  const bool ok = HandOver(value) && EvalLogical(statement);
+  const bool ok = (raw ? HandOverJson(value) : HandOver(value)) && EvalLogical(statement);
   ClearHandOver();
   return ok;
 }
@@ -336,8 +357,8 @@ GbkText ScriptJson::GetArrayItemText(int32_t index, const GbkText& path, bool js
 bool ScriptJson::SetArrayItem(int32_t index, const GbkText& path, const GbkText& value, bool raw) {
   const auto p = Resolve(path);
   if (!p) return false;
-  const bool ok = HandOver(value) && EvalLogical(Statement(*p) + L"[" + std::to_wstring(index) + L"] = " +
-                                                 (raw ? kHandedJson : kHandedText));
+  const bool ok = (raw ? HandOverJson(value) : HandOver(value)) &&
+                  EvalLogical(Statement(*p) + L"[" + std::to_wstring(index) + L"] = " + (raw ? kHandedJson : kHandedText));
   ClearHandOver();
   return ok;
 }
@@ -473,7 +494,7 @@ GbkText ScriptJson::ReadText(const Resolved& path, int32_t kind, std::optional<i
                              MakeStatement statement) const {
   Variant text;
   if (!Read(path, kind, index, statement, text)) return {};
-  return UnmarkedTextOf(text);
+  return kind == kReadJson ? JsonTextOf(text) : UnmarkedTextOf(text);
 }
 
 // ---- the engine -------------------------------------------------------------
@@ -499,6 +520,12 @@ bool ScriptJson::AddCode(const std::wstring& code) const { return engine_ && eng
 
 bool ScriptJson::HandOver(const GbkText& text) const {
   return engine_ && engine_->SetGlobal(kHandedText, Variant::Text(GbkToUtf16<wchar_t>(text)));
+}
+
+bool ScriptJson::HandOverJson(const GbkText& json) const {
+  std::wstring text = GbkToUtf16<wchar_t>(json);
+  const bool is_json = MakeEngineLiteral(text);
+  return engine_ && engine_->SetGlobal(kHandedText, is_json ? Variant::Text(text) : Variant::Null());
 }
 
 void ScriptJson::ClearHandOver() const {

@@ -167,6 +167,9 @@ class ScriptJson {
   bool AddCode(const std::wstring& code) const;
   // Puts `text` into the engine's str_host as a string value, or clears it.
   bool HandOver(const GbkText& text) const;
+  // Puts a JSON text into str_host as Parse reads it (json_literal.h), or
+  // null when it is not JSON; get__json(str_host) then gives its value.
+  bool HandOverJson(const GbkText& json) const;
   void ClearHandOver() const;
   void CopyError(ScriptError& error) const;
   std::wstring Root() const;

@@ -1,7 +1,7 @@
 // Variant: owns one VARIANT (VariantInit / VariantCopy / VariantClear).
 //
 // The factories build the kinds the script components take: texts (as BSTR),
-// logical values (VT_BOOL) and 32-bit integers (VT_I4). A default Variant is
+// logical values (VT_BOOL), 32-bit integers (VT_I4) and objects (VT_DISPATCH). A default Variant is
 // VT_EMPTY.
 #pragma once
 
@@ -46,6 +46,14 @@ class Variant {
     Variant result;
     result.v_.vt = VT_I4;
     result.v_.lVal = value;
+    return result;
+  }
+  // A new counted reference to `object`.
+  static Variant Dispatch(IDispatch* object) {
+    Variant result;
+    result.v_.vt = VT_DISPATCH;
+    result.v_.pdispVal = object;
+    if (object) object->AddRef();
     return result;
   }
   static Variant Null() {

@@ -70,15 +70,15 @@ TEST(MakeEngineLiteral, HostileTextsEndQuickly) {
 
 TEST(MakeEngineLiteral, RewritesWhatTheEngineWouldReadOtherwise) {
   const std::pair<std::wstring, std::wstring> cases[] = {
-      // The engine's literal reader refuses a zero with an exponent.
+      // A zero with an exponent or a fraction is a zero.
       {L"0e5", L"0"},
-      {L"[0E+12,-0e-3,0.0e5,10e1,0]", L"[0,-0,0.0e5,10e1,0]"},
+      {L"[0E+12,-0e-3,0.0e5,10e1,0]", L"[0,-0,0,100,0]"},
       {L"{\"0e1\":0e1}", L"{\"0e1\":0}"},
       // The legacy dialect ends a string literal at a raw line or paragraph separator.
       {L"\"a\x2028" L"b\x2029\"", L"\"a\\u2028b\\u2029\""},
       {L"{\"\x2028\":\"\\u2028\"}", L"{\"\\u2028\":\"\\u2028\"}"},
       // Everything else stays.
-      {L" [1.5e1 , \"\\n\x4E2D\"] ", L" [1.5e1 , \"\\n\x4E2D\"] "},
+      {L" [15 , -9007199254740992, \"\\n\x4E2D\"] ", L" [15 , -9007199254740992, \"\\n\x4E2D\"] "},
   };
   for (const auto& [text, literal] : cases) {
     std::wstring copy = text;
@@ -91,27 +91,21 @@ TEST(MakeEngineLiteral, RewritesWhatTheEngineWouldReadOtherwise) {
 
 namespace {
 
-const std::wstring kSmallest =
-    L"str_min = 1/9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/"
-    L"9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/"
-    L"9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/9007199254740992/"
-    L"9007199254740992/9007199254740992/9007199254740992/16384, ";
-
-// Numbers the engine's literal reader would misread or never finish are
-// handed over as their values; those it reads right stay as written.
-TEST(MakeEngineLiteral, HandsOverNumbersByValueWhereTheReaderFails) {
+// Every number but a plain integer up to 2^53 is handed over as its
+// correctly rounded value, in a form that IEEE arithmetic makes exact.
+TEST(MakeEngineLiteral, HandsOverNumbersAsExactExpressions) {
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"[1e2147483700,-1e3000000000,1e-3000000000,-1e-2147483648]", L"[1e400,-1e400,0,-0]"},
-      {L"[0.0e400,-0.0e-309,0.0e308,0.0e-308]", L"[0,-0,0.0e308,0]"},
-      {L"[1e400,1e308,1e-308,1.5e1,12345678901234567]", L"[1e400,1e+308,1e-308,1.5e1,12345678901234567]"},
-      {L"[123456789012345678,1.7976931348623158e308,1.8e308]", L"[1.2345678901234568e+17,1.7976931348623157e+308,1e400]"},
-      {L"[" + std::wstring(400, L'1') + L"e-300]", L"[1.111111111111111e+99]"},
+      {L"[0.0e400,-0.0e-309,0.0e308,0.0e-308]", L"[0,-0,0,0]"},
+      {L"[1.5,-0.25,1.5e1,1e22,9007199254740993,12345678901234567]",
+       L"[(3/2),(-1/4),15,(2384185791015625*4194304),9007199254740992,(1543209862654321*8)]"},
+      {L"[0.1,1e23,1e-307]", L"[(3602879701896397*4096*str_pow[19]),(2980232238769531*33554432),"
+                             L"(5060056332682765*4*str_pow[0])]"},
+      {L"[123456789012345678,1.7976931348623158e308,1.8e308]",
+       L"[(7716049313271605*16),(9007199254740991*2147483648*str_pow[38]),1e400]"},
+      {L"[" + std::wstring(400, L'1') + L"e-300]", L"[(4575606746193803*67108864*str_pow[25])]"},
       {L"[1" + std::wstring(330, L'0') + L"e-330]", L"[1]"},
-      {L"[1e-307,1.2345678901234567e-292]", L"[1e-307,1.2345678901234567e-292]"},
-      {L"[5e-324]", kSmallest + L"[(1*str_min)]"},
-      {L"[-2.2250738585072014e-308,2.3e-308]",
-       kSmallest + L"[(-4503599627370496*str_min),(4655251826068144*str_min)]"},
-      {L"{\"a\":[1e-320,1e-10]}", kSmallest + L"{\"a\":[(2024*str_min),1e-10]}"},
+      {L"[5e-324,-2.2250738585072014e-308]", L"[(1*str_pow[0]),(-1*4503599627370496*str_pow[0])]"},
   };
   for (const auto& [text, literal] : cases) {
     std::wstring copy = text;

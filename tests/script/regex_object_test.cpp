@@ -151,6 +151,69 @@ TEST(RegexObject, BytePositions) {
   }
 }
 
+// Global patterns that can match empty text, with the matches (position in
+// units and text) and replacements of a JavaScript engine (node's, for the
+// same pattern with the flags gi, m where multiline): one match at each
+// position where one begins, stepping one further past an empty match. The
+// class alone fails on these, or never returns from Replace.
+TEST(RegexObject, GlobalEmptyMatchesStepAsInJavaScript) {
+  struct Case {
+    GbkText pattern;
+    GbkText subject;
+    bool multiline;
+    std::vector<std::pair<int32_t, GbkText>> matches;
+    GbkText replaced;        // with [$&|$1]
+    GbkText replaced_group;  // with [$1]
+  };
+  const Case cases[] = {
+      {"^", "aab", false, {{0, ""}}, "[|$1]aab", "[$1]aab"},
+      {"$", "aab", false, {{3, ""}}, "aab[|$1]", "aab[$1]"},
+      {"(?=a)", "aab", false, {{0, ""}, {1, ""}}, "[|$1]a[|$1]ab", "[$1]a[$1]ab"},
+      {"a*", "aab", false, {{0, "aa"}, {2, ""}, {3, ""}}, "[aa|$1][|$1]b[|$1]", "[$1][$1]b[$1]"},
+      {"\\b", "aab", false, {{0, ""}, {3, ""}}, "[|$1]aab[|$1]", "[$1]aab[$1]"},
+      {"", "aab", false, {{0, ""}, {1, ""}, {2, ""}, {3, ""}}, "[|$1]a[|$1]a[|$1]b[|$1]", "[$1]a[$1]a[$1]b[$1]"},
+      {"^", "a\nb", true, {{0, ""}, {2, ""}}, "[|$1]a\n[|$1]b", "[$1]a\n[$1]b"},
+      {"$", "a\nb", true, {{1, ""}, {3, ""}}, "a[|$1]\nb[|$1]", "a[$1]\nb[$1]"},
+      {"(a)\\1*", "aaab", false, {{0, "aaa"}}, "[aaa|a]b", "[a]b"},
+      {"x*", "", false, {{0, ""}}, "[|$1]", "[$1]"},
+      {"(a)|b", "ab", false, {{0, "a"}, {1, "b"}}, "[a|a][b|]", "[a][]"},
+      {"[0-9]*", "a12b", false, {{0, ""}, {1, "12"}, {3, ""}, {4, ""}}, "[|$1]a[12|$1][|$1]b[|$1]",
+       "[$1]a[$1][$1]b[$1]"},
+  };
+  for (const auto& c : cases) {
+    RegexObject re;
+    ASSERT_TRUE(re.Create(c.pattern, c.subject, false, c.multiline)) << c.pattern;
+    std::vector<std::pair<int32_t, GbkText>> matches;
+    for (int32_t n = 1; n <= re.GetMatchCount(); ++n) {
+      int32_t position = -1;
+      const GbkText text = re.GetMatchText(n, &position);
+      matches.emplace_back(position, text);
+    }
+    EXPECT_EQ(matches, c.matches) << c.pattern << " over " << c.subject;
+    EXPECT_EQ(re.Replace("[$&|$1]"), c.replaced) << c.pattern << " over " << c.subject;
+    EXPECT_EQ(re.Replace("[$1]"), c.replaced_group) << c.pattern << " over " << c.subject;
+    EXPECT_EQ(re.GetPattern(), c.pattern);
+  }
+}
+
+// The replacement read as a JavaScript engine reads it.
+TEST(RegexObject, ReplacementPatterns) {
+  RegexObject re;
+  ASSERT_TRUE(re.Create("(b)(c)?", "abcdb"));
+  EXPECT_EQ(re.Replace("<$$|$&|$`|$'|$2|$3|$02|$10|$>"), "a<$|bc|a|db|c|$3|c|b0|$>d<$|b|abcd|||$3||b0|$>");
+  ASSERT_TRUE(re.Create("(b)(c)?", "abcdb", false, true, false));
+  EXPECT_EQ(re.Replace("[$1]"), "a[b]db");
+}
+
+// A long subject of empty matches: every call returns, one match a position.
+TEST(RegexObject, ManyEmptyMatchesEndQuickly) {
+  RegexObject re;
+  const GbkText subject(20000, 'b');
+  ASSERT_TRUE(re.Create("a*", subject));
+  EXPECT_EQ(re.GetMatchCount(), 20001);
+  EXPECT_EQ(re.Replace("-").size(), 40001u);
+}
+
 TEST(RegexObject, CreateAgainReplacesTheRun) {
   RegexObject re;
   ASSERT_TRUE(re.Create("[0-9]", "123"));

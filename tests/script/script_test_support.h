@@ -2,13 +2,21 @@
 // and code straight in an object's engine (to look at globals a test must not
 // find changed, or to read what a statement gives), running code on a thread
 // of its own (to watch its COM initialisation balance out), and account
-// lists of any size in the form the host sends them.
+// lists of any size in the form the host sends them; numbers for the tests
+// of numbers.
 #pragma once
 
 #include <windows.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "script/dispatch.h"
 #include "script/script_json.h"
@@ -94,6 +102,42 @@ inline GbkText AccountList(int accounts) {
             ",\"等级\":" + std::to_string(i % 64) + "}";
   }
   return json + "}";
+}
+
+// The correctly rounded value of a JSON number, overflow and underflow
+// included: the value the engine is to get.
+inline double CorrectlyRounded(const std::string& literal) {
+  const bool negative = literal[0] == '-';
+  double value = 0;
+  const char* from = literal.data() + (negative ? 1 : 0);
+  const auto result = std::from_chars(from, literal.data() + literal.size(), value);
+  if (result.ec == std::errc::result_out_of_range) value = std::strtod(from, nullptr);
+  return negative ? -value : value;
+}
+
+// Adds random finite doubles (any bit pattern that makes one, so every
+// exponent is as likely) until `values` holds `count`.
+inline void FillWithRandomDoubles(std::vector<double>& values, size_t count, uint64_t seed) {
+  uint64_t state = seed;
+  while (values.size() < count) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double value;
+    std::memcpy(&value, &state, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+}
+
+// A JSON array of `values`, each in its shortest form (std::to_chars).
+inline GbkText ShortestFormsArray(const std::vector<double>& values) {
+  GbkText text = "[";
+  for (double value : values) {
+    char shortest[40];
+    if (text.size() > 1) text += ",";
+    text.append(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
+  }
+  return text + "]";
 }
 
 }  // namespace test

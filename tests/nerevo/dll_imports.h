@@ -126,7 +126,6 @@ inline constexpr DllImport kNerevoImports[] = {
     {"bcrypt.dll", "BCryptOpenAlgorithmProvider"},
     {"msvcrt.dll", "__mb_cur_max"},
     {"msvcrt.dll", "_amsg_exit"},
-    {"msvcrt.dll", "_assert"},  // the runtime's std::to_chars of doubles
     {"msvcrt.dll", "_beginthreadex"},
     {"msvcrt.dll", "_close"},
     {"msvcrt.dll", "_endthreadex"},

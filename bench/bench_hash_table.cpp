@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../tests/test_support.h"
-#include "table/hash_support.h"
+#include "base/processor_features.h"
 #include "table/hash_table.h"
 
 namespace {
@@ -172,8 +172,8 @@ void Print(const KeySet& set, const Row rows[3]) {
 }  // namespace
 
 int main() {
-  const HashSupport& support = InitHashSupport();
-  std::printf("processor: SSE2 %d, SSE4.2 %d, AVX2 %d\n\n", support.has_sse2, support.has_sse42, support.has_avx2);
+  const ProcessorFeatures& usable = UsableFeatures();
+  std::printf("processor: SSE2 %d, SSE4.2 %d, AVX2 %d\n\n", usable.sse2, usable.sse42, usable.avx2);
   KeySet sets[2] = {
       {"random text keys, 6 to 24 bytes", RandomKeys(100000), 1, 1, 1},
       {"host function names", std::vector<std::string>(std::begin(kHostFunctionNames), std::end(kHostFunctionNames)),

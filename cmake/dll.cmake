@@ -150,7 +150,7 @@ nerevo_find_googletest()
 
 # One main for every test program: a crash ends it with a failing exit code.
 add_library(nerevo_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
-target_link_libraries(nerevo_test_main PUBLIC GTest::gtest)
+target_link_libraries(nerevo_test_main PUBLIC GTest::gmock GTest::gtest)
 file(GLOB test_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${test_dirs})
   if(IS_DIRECTORY ${dir})
@@ -160,7 +160,8 @@ foreach(dir ${test_dirs})
       set(exe ${folder}_tests)
       add_executable(${exe} ${test_sources})
       nerevo_target(${exe})
-      target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+      # The reference models of fuzz/reference/ serve the tests too.
+      target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/fuzz)
       target_link_libraries(${exe} PRIVATE hostsim_host nerevo_test_host nerevo_core nerevo_test_main GTest::gtest)
       target_link_options(${exe} PRIVATE -static)
       add_dependencies(${exe} Nerevo hostsim)
@@ -216,6 +217,7 @@ function(nerevo_test_plugin target source)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE nerevo_core)
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)
+  nerevo_split_debug_info(${target})  # as a kit's plug-in: a crash is named with its source line
   add_dependencies(hostsim_tests ${target})
 endfunction()
 # hostsim_probe.dll reports every record it decodes; hostsim_broken.dll
@@ -236,6 +238,11 @@ set_tests_properties(native_lane PROPERTIES TIMEOUT 1800 LABELS native)
 # through its scenario in the simulator.
 add_test(NAME example_echo COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-example ${CMAKE_BINARY_DIR} echo Echo.dll)
 set_tests_properties(example_echo PROPERTIES TIMEOUT 900)
+# Byte-wise uses of a HostText do not compile, and say what to use instead.
+add_test(NAME host_text_misuse COMMAND ${CMAKE_COMMAND} -DCOMPILER=${NEREVO_NATIVE_CXX}
+  -DINCLUDE=${CMAKE_SOURCE_DIR}/src -DSOURCE=${CMAKE_SOURCE_DIR}/tests/bridge/compile_fail/host_text_misuse.cpp
+  "-DEXPECT=HostText::find counts bytes and can match inside a GBK character: use Find or Contains;HostText::substr can cut a GBK character;a byte of a HostText may be half a GBK character"
+  -P ${CMAKE_SOURCE_DIR}/cmake/expect_compile_error.cmake)
 # The kit's answers to its users' mistakes (configuring and compiling only).
 add_test(NAME kit_mistakes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-kit-mistakes ${CMAKE_BINARY_DIR})
 set_tests_properties(kit_mistakes PROPERTIES TIMEOUT 900)

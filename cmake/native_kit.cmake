@@ -40,8 +40,9 @@ if(NEREVO_TESTS)
   nerevo_find_googletest()
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test_host/*.cpp)
   list(APPEND test_sources ${CMAKE_SOURCE_DIR}/tests/win/gbk_conversion_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/bridge/host_text_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/bridge/host_endpoint_test.cpp)
   add_executable(native_kit_tests ${test_sources})
   nerevo_target(native_kit_tests)
-  target_link_libraries(native_kit_tests PRIVATE nerevo_test_host GTest::gtest_main)
+  target_link_libraries(native_kit_tests PRIVATE nerevo_test_host GTest::gmock GTest::gtest_main)
 endif()

@@ -10,7 +10,12 @@
 #   from Nerevo::sdk, the host's twelve exports under their GBK names at
 #   ordinals 1 to 12 (the pushes' from nerevo_push_exports) with <name>.dll as the module name, and kPluginIdentity
 #   holding the four texts (UTF-8 here, GBK in the DLL). The runtime is linked
-#   statically: the DLL imports system libraries only.
+#   statically: the DLL imports system libraries only. The plug-in's own
+#   sources are compiled with debug information (-g), which goes into a file
+#   beside the DLL, <name>.dll.debug, that the DLL names (.gnu_debuglink): the
+#   host simulator names a crash's source file and line from it, and
+#   i686-w64-mingw32-addr2line and gdb read it too. -DNEREVO_PLUGIN_DEBUG_INFO=OFF
+#   leaves it out.
 #
 # nerevo_add_scenario_test(<test> PLUGIN <target> SCENARIO <file>)
 #   A ctest entry that runs the host simulator with the plug-in's DLL and the
@@ -53,6 +58,23 @@ function(_nerevo_literal out text)
   string(REPLACE "\"" "\\\"" text "${text}")
   string(REPLACE "\n" "\\n" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+option(NEREVO_PLUGIN_DEBUG_INFO "Plug-ins keep debug information in <name>.dll.debug" ON)
+
+# Debug information for the target's own sources, moved out of the DLL into
+# <file>.debug beside it, which the DLL names: the DLL stays as small as
+# without it.
+function(nerevo_split_debug_info target)
+  target_compile_options(${target} PRIVATE -g)
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "nerevo_split_debug_info(${target}): no objcopy was found (the toolchain's, i686-w64-mingw32-objcopy)")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()
 
 function(nerevo_add_plugin target)
@@ -108,6 +130,9 @@ function(nerevo_add_plugin target)
   target_link_libraries(${target} PRIVATE Nerevo::sdk)
   # One file to drop into the host's folder: no runtime DLLs beside it.
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)
+  if(NEREVO_PLUGIN_DEBUG_INFO)
+    nerevo_split_debug_info(${target})
+  endif()
 endfunction()
 
 function(nerevo_add_scenario_test test)

@@ -16,9 +16,9 @@
 
 #include "fuzz_check.h"
 #include "reference/table_model.h"
+#include "base/processor_features.h"
 #include "base/text_length.h"
 #include "table/hash_functions.h"
-#include "table/hash_support.h"
 #include "table/hash_table.h"
 
 namespace {
@@ -926,7 +926,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   features.avx2 = in.ConsumeBool();
   OverrideProcessorFeaturesForTest(features);
   {
-    Run run(in, ReadyHashSupport().has_sse42);
+    Run run(in, UsableFeatures().sse42);
     run.Setup();
     run.CheckAll(false);
     for (int step = 1; in.remaining_bytes() > 0; ++step) {

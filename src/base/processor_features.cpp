@@ -38,3 +38,16 @@ const ProcessorFeatures& ThisProcessor() {
   static const ProcessorFeatures features = ProbeProcessor();
   return features;
 }
+
+// Probed as the module starts, before any code of it can run a wide form.
+ProcessorFeatures processor_detail::usable = ThisProcessor();
+
+void OverrideProcessorFeaturesForTest(const ProcessorFeatures& features) {
+  const ProcessorFeatures& probed = ThisProcessor();
+  processor_detail::usable.sse2 = features.sse2 && probed.sse2;
+  processor_detail::usable.ssse3 = features.ssse3 && probed.ssse3;
+  processor_detail::usable.sse42 = features.sse42 && probed.sse42;
+  processor_detail::usable.avx2 = features.avx2 && probed.avx2;
+}
+
+void RestoreProcessorFeaturesForTest() { processor_detail::usable = ThisProcessor(); }

@@ -79,21 +79,6 @@ uint32_t Bytes(const char* text) {
   return static_cast<uint32_t>(p - text);
 }
 
-namespace {
-
-text_length_detail::Form WidestFor(const ProcessorFeatures& features) {
-  const ProcessorFeatures& processor = ThisProcessor();
-  if (features.avx2 && processor.avx2) return Avx2;
-  if (features.sse2 && processor.sse2) return Sse2;
-  return Words;
-}
-
-}  // namespace
-
-void Choose(const ProcessorFeatures& features) {
-  text_length_detail::chosen.store(WidestFor(features), std::memory_order_relaxed);
-}
-
 }  // namespace text_length_forms
 
 #ifdef TEXT_LENGTH_X86
@@ -125,25 +110,8 @@ __attribute__((target("sse2"))) WHOLE_BLOCK_READS size_t WithinSse2(const uint8_
 size_t TextLengthWithin(const uint8_t* bytes, size_t count) {
   if (count == 0) return 0;
 #ifdef TEXT_LENGTH_X86
-  static const bool sse2 = ThisProcessor().sse2;
-  if (sse2) return WithinSse2(bytes, count);
+  if (UsableFeatures().sse2) return WithinSse2(bytes, count);
 #endif
   const void* zero = std::memchr(bytes, 0, count);
   return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count;
 }
-
-namespace text_length_detail {
-
-namespace {
-
-// Every thread that comes first chooses the same form; the store is atomic.
-uint32_t ChooseThenCount(const char* text) {
-  text_length_forms::Choose(ThisProcessor());
-  return chosen.load(std::memory_order_relaxed)(text);
-}
-
-}  // namespace
-
-std::atomic<Form> chosen{ChooseThenCount};
-
-}  // namespace text_length_detail

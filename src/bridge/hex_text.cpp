@@ -90,11 +90,9 @@ struct Pairer {
   // Writes every whole pair; an odd character left over waits for its partner.
   void Flush() {
     size_t i = 0;
-#ifdef HEX_TEXT_X86
     if constexpr (kSimd == Simd::kAvx2) i = hex_x86::PairDigitsAvx2(digits, count, out);
     if constexpr (kSimd == Simd::kSsse3) i = hex_x86::PairDigitsSsse3(digits, count, out);
     out += i / 2;
-#endif
     uint8_t* to = out;  // a local: byte stores could alias the fields
     for (; i + 1 < count; i += 2) *to++ = static_cast<uint8_t>(NibbleOf(digits[i]) << 4 | NibbleOf(digits[i + 1]));
     out = to;
@@ -218,7 +216,6 @@ constexpr size_t kScalarFirst = 16;
 
 template <Simd kSimd>
 const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pairer) {
-#ifdef HEX_TEXT_X86
   if constexpr (kSimd != Simd::kNone) {
     constexpr size_t kLimit = Pairer<kSimd>::kChunk - 64;
     for (;;) {
@@ -228,11 +225,9 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
       pairer.Flush();
     }
   }
-#endif
   return PlainRunScalar(p, end, pairer);
 }
 
-#ifdef HEX_TEXT_X86
 template <Simd kSimd>
 size_t CanonicalBlocks(const uint8_t* in, size_t blocks, uint8_t* out) {
   if constexpr (kSimd == Simd::kAvx2) return hex_x86::CanonicalBlocksAvx2(in, blocks, out);
@@ -267,11 +262,9 @@ bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t*
   *used += rest;
   return true;
 }
-#endif
 
 template <Simd kSimd>
 size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
-#ifdef HEX_TEXT_X86
   if constexpr (kSimd != Simd::kNone) {
     // Elsewhere the vector compaction takes the text (PlainRun).
     size_t whole = 0;
@@ -279,20 +272,11 @@ size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
     *used = 0;
     return 0;
   }
-#endif
   size_t done = CanonicalScalar(in, size < 3 * kScalarFirst ? size : 3 * kScalarFirst, out, used);
-#ifdef HEX_TEXT_X86
   if (done < kScalarFirst) return done;
-  in += *used;
-  size -= *used;
-  out += done;
-  size_t blocks = 0;
-  if constexpr (kSimd != Simd::kNone) blocks = CanonicalBlocks<kSimd>(in, size / 48, out);
   size_t rest = 0;
-  const size_t more = CanonicalScalar(in + 48 * blocks, size - 48 * blocks, out + 16 * blocks, &rest);
-  *used += 48 * blocks + rest;
-  done += 16 * blocks + more;
-#endif
+  done += CanonicalScalar(in + *used, size - *used, out + done, &rest);
+  *used += rest;
   return done;
 }
 
@@ -325,18 +309,19 @@ size_t Decode(std::string_view text, uint8_t* out) {
   return pairer.Even() ? static_cast<size_t>(pairer.out - out) : 0;
 }
 
-// The best the processor offers, found once.
+// The widest path the usable processor features allow, asked at each call.
 Simd BestSimd() {
-  static const Simd best = hex_paths::HaveAvx2() ? Simd::kAvx2 : hex_paths::HaveSsse3() ? Simd::kSsse3 : Simd::kNone;
-  return best;
+  const ProcessorFeatures& usable = UsableFeatures();
+  if (!usable.ssse3) return Simd::kNone;
+  return usable.avx2 ? Simd::kAvx2 : Simd::kSsse3;
 }
 
 }  // namespace
 
 namespace hex_paths {
 
-// The kernels exist only in x86 builds; elsewhere the processor reports
-// neither feature.
+// What the processor has (elsewhere than x86 it reports neither feature, and
+// the kernels do nothing).
 bool HaveSsse3() { return ThisProcessor().ssse3; }
 
 bool HaveAvx2() { return ThisProcessor().avx2 && ThisProcessor().ssse3; }
@@ -354,14 +339,7 @@ void EncodeScalar(const uint8_t* data, size_t size, char* out) {
 }
 
 void EncodeSsse3(const uint8_t* data, size_t size, char* out) {
-  size_t done = 0;
-#ifdef HEX_TEXT_X86
-  if (size > 0) {
-    const size_t blocks = (size - 1) / 16;
-    hex_x86::EncodeBlocksSsse3(data, blocks, out);
-    done = 16 * blocks;
-  }
-#endif
+  const size_t done = size > 0 ? 16 * hex_x86::EncodeBlocksSsse3(data, (size - 1) / 16, out) : 0;
   EncodeScalar(data + done, size - done, out + 3 * done);
 }
 

@@ -1,9 +1,10 @@
 // The hex codec's x86 vector kernels (declared in hex_text_x86.h): 16 groups
 // of "XY " or 16 bytes at a time with SSSE3, 32 with AVX2. The helpers and
-// tables here are inline and constant, for these kernels alone.
+// tables here are inline and constant, for these kernels alone. Off x86 each
+// kernel does nothing and says so (at the end of this file).
 #include "bridge/hex_text_x86.h"
 
-#ifdef HEX_TEXT_X86
+#if defined(__i386__) || defined(__x86_64__)
 
 #include <immintrin.h>
 
@@ -218,7 +219,7 @@ HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* o
   return i;
 }
 
-HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) {
+HEX_SSSE3 size_t EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) {
   const __m128i digits = Load(kUpperHexDigits);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   for (size_t b = 0; b < blocks; ++b, data += 16, out += 48) {
@@ -232,6 +233,7 @@ HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out) 
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * r), chars);
     }
   }
+  return blocks;
 }
 
 // ---- AVX2: the same work 32 bytes at a time; each 128-bit lane does what one
@@ -344,4 +346,18 @@ HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out
 
 }  // namespace hex_x86
 
-#endif  // HEX_TEXT_X86
+#else
+
+namespace hex_x86 {
+
+size_t CanonicalBlocksSsse3(const uint8_t*, size_t, uint8_t*) { return 0; }
+size_t CanonicalBlocksAvx2(const uint8_t*, size_t, uint8_t*) { return 0; }
+const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t*, uint8_t*, size_t*, size_t) { return p; }
+const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t*, uint8_t*, size_t*, size_t) { return p; }
+size_t PairDigitsSsse3(const uint8_t*, size_t, uint8_t*) { return 0; }
+size_t PairDigitsAvx2(const uint8_t*, size_t, uint8_t*) { return 0; }
+size_t EncodeBlocksSsse3(const uint8_t*, size_t, char*) { return 0; }
+
+}  // namespace hex_x86
+
+#endif

@@ -1,18 +1,24 @@
 // The hex codec's x86 vector kernels (hex_text_x86.cpp), called by the
 // portable decoder and encoder in hex_text.cpp for the paths that use SSSE3 or
 // AVX2. Internal to the codec. Each kernel runs only where the processor has
-// its instruction set (hex_paths::HaveSsse3, HaveAvx2).
+// its instruction set (hex_paths::HaveSsse3, HaveAvx2); builds for other
+// processors have them too, each reporting that it did nothing (no blocks, no
+// characters), so the portable code calls them without asking which build it
+// is in.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #if defined(__i386__) || defined(__x86_64__)
-#define HEX_TEXT_X86 1
 // The vector code realigns the stack on entry: a caller in the host may
 // arrive with only 4-byte alignment.
 #define HEX_SSSE3 __attribute__((target("ssse3"), force_align_arg_pointer))
 #define HEX_AVX2 __attribute__((target("avx2"), force_align_arg_pointer))
+#else
+#define HEX_SSSE3
+#define HEX_AVX2
+#endif
 
 namespace hex_x86 {
 
@@ -36,9 +42,8 @@ HEX_SSSE3 size_t PairDigitsSsse3(const uint8_t* digits, size_t count, uint8_t* o
 HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out);
 
 // Encodes 16 bytes to 48 characters per block (the last is the space after
-// the block's last byte, so a block never holds the buffer's last byte).
-HEX_SSSE3 void EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out);
+// the block's last byte, so a block never holds the buffer's last byte);
+// returns the blocks encoded.
+HEX_SSSE3 size_t EncodeBlocksSsse3(const uint8_t* data, size_t blocks, char* out);
 
 }  // namespace hex_x86
-
-#endif

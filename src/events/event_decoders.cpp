@@ -23,7 +23,7 @@ void ReadField(PacketReader& r, Record& e) {
   } else if constexpr (Field::wire == WireKind::kI64) {
     held = r.ReadI64();
   } else {
-    r.ReadText32(held);
+    r.ReadText32(held.GbkBytes());  // into the block the text has
   }
 }
 

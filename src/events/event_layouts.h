@@ -70,8 +70,8 @@ constexpr auto I64(const char* name, int64_t R::* m, const char* alias = nullptr
   return EventField<WireKind::kI64, R, int64_t>{name, m, alias};
 }
 template <typename R>
-constexpr auto Text32(const char* name, GbkText R::* m, const char* alias = nullptr) {
-  return EventField<WireKind::kText32, R, GbkText>{name, m, alias};
+constexpr auto Text32(const char* name, HostText R::* m, const char* alias = nullptr) {
+  return EventField<WireKind::kText32, R, HostText>{name, m, alias};
 }
 
 using F = FriendMessageEvent;

@@ -1,8 +1,14 @@
 // The records the host's event pushes decode into: plain structs, read as
 // they are.
 //
-// Field names give the field's kind and its place among the fields of that
-// kind; eventType is the field a handler dispatches on. Which field comes
+// Members are named as the host's packets name them: the field's kind and its
+// place among the fields of that kind (long1, text1); eventType is the field
+// a handler dispatches on. Where the host's meaning of a field is known, a
+// member function of the record says it, one name for one meaning in every
+// record: account() the robot account the push came to, group() the group,
+// from() who sent or did it, text() the message or the event's text, type()
+// the event's code, kind() the kind of a temporary session. The simulator's
+// push steps and the test host's pushes name the fields so too. Which field comes
 // where in a packet, its kind on the wire and how it is held (an i16
 // sign-extended in 32 bits, so FF FF is -1; a text up to its first zero byte)
 // is the table of each record in event_layouts.h. A fresh record is all zeros
@@ -12,6 +18,7 @@
 #include <cstdint>
 
 #include "base/bytes.h"
+#include "bridge/host_text.h"
 
 // Friend message push.
 struct FriendMessageEvent {
@@ -23,7 +30,12 @@ struct FriendMessageEvent {
   int64_t long2 = 0;
   int64_t long3 = 0;
   int64_t long4 = 0;
-  GbkText text1;
+  HostText text1;
+
+  // By meaning (event_layouts.h gives each its packet field):
+  int64_t account() const { return long1; }
+  int64_t from() const { return long2; }  // the friend
+  const HostText& text() const { return text1; }
 
   bool operator==(const FriendMessageEvent&) const = default;
 };
@@ -37,13 +49,19 @@ struct GroupMessageEvent {
   int32_t int3 = 0;
   int64_t long2 = 0;
   int64_t long3 = 0;
-  GbkText text1;
+  HostText text1;
   int64_t long4 = 0;
-  GbkText text2;
+  HostText text2;
   int32_t int4 = 0;
-  GbkText text3;
+  HostText text3;
   int32_t int5 = 0;
-  GbkText text4;
+  HostText text4;
+
+  // By meaning (event_layouts.h gives each its packet field):
+  int64_t account() const { return long1; }
+  int64_t group() const { return long2; }
+  int64_t from() const { return long3; }  // the sender
+  const HostText& text() const { return text1; }
 
   bool operator==(const GroupMessageEvent&) const = default;
 };
@@ -67,7 +85,14 @@ struct TempMessageEvent {
   int64_t long2 = 0;
   int64_t long3 = 0;
   int64_t long4 = 0;
-  GbkText text1;
+  HostText text1;
+
+  // By meaning (event_layouts.h gives each its packet field):
+  int64_t account() const { return long1; }
+  int32_t kind() const { return inner.kind; }
+  int64_t group() const { return long2; }  // the group the session came through
+  int64_t from() const { return long3; }
+  const HostText& text() const { return text1; }
 
   bool operator==(const TempMessageEvent&) const = default;
 };
@@ -85,7 +110,14 @@ struct GroupEvent {
   int64_t long3 = 0;
   int64_t long4 = 0;
   int64_t long5 = 0;
-  GbkText text1;
+  HostText text1;
+
+  // By meaning (event_layouts.h gives each its packet field):
+  int64_t account() const { return long1; }
+  int32_t type() const { return eventType; }
+  int64_t group() const { return long2; }
+  int64_t from() const { return long3; }  // fourth on the wire
+  const HostText& text() const { return text1; }
 
   bool operator==(const GroupEvent&) const = default;
 };
@@ -102,7 +134,13 @@ struct FriendEvent {
   int64_t long3 = 0;
   int64_t long4 = 0;
   int64_t long5 = 0;
-  GbkText text1;
+  HostText text1;
+
+  // By meaning (event_layouts.h gives each its packet field):
+  int64_t account() const { return long1; }
+  int32_t type() const { return eventType; }
+  int64_t from() const { return long2; }
+  const HostText& text() const { return text1; }
 
   bool operator==(const FriendEvent&) const = default;
 };
@@ -111,7 +149,12 @@ struct FriendEvent {
 struct SelfEvent {
   int64_t long1 = 0;
   int32_t eventType = 0;
-  GbkText text1;
+  HostText text1;
+
+  // By meaning (event_layouts.h gives each its packet field):
+  int64_t account() const { return long1; }
+  int32_t type() const { return eventType; }
+  const HostText& text() const { return text1; }
 
   bool operator==(const SelfEvent&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/closest_word.h"
 #include "bridge/packet_writer.h"
 
 PushPacket::PushPacket(std::span<const EventFieldInfo> fields, std::string owner)
@@ -14,7 +15,12 @@ std::string PushPacket::FieldList() const { return "; the fields of " + owner_ +
 int PushPacket::Find(std::string_view name, std::string& error) const {
   const int at = FindEventField(fields_, name);
   if (at < 0) {
-    error = "no field " + std::string(name) + FieldList();
+    std::vector<std::string> known;
+    for (const EventFieldInfo& f : fields_) {
+      known.emplace_back(f.name);
+      if (f.alias) known.emplace_back(f.alias);
+    }
+    error = "no field " + std::string(name) + DidYouMean(name, known) + FieldList();
   } else if (values_[at].present) {
     error = std::string(name) + " is given twice";
     return -1;

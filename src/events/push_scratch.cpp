@@ -18,7 +18,7 @@ void ForEachText(Record& record, Each&& each) {
       [&](const auto&... field) {
         (
             [&] {
-              if constexpr (std::remove_cvref_t<decltype(field)>::wire == WireKind::kText32) each(field.In(record));
+              if constexpr (std::remove_cvref_t<decltype(field)>::wire == WireKind::kText32) each(field.In(record).GbkBytes());
             }(),
             ...);
       },

@@ -137,8 +137,8 @@ void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept
 bool ShellAttach(HMODULE module) noexcept {
   try {
     RecordModuleFolder(module);
-    // The table's processor forms (its text scan serves the pushes too) are
-    // chosen here, while no host thread can call in yet.
+    // The table's heap entry points are found here, while no host thread can
+    // call in yet.
     InitHashSupport();
     StartUp();
     return true;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "table/hash_support.h"
 
 namespace table_hash {
 
@@ -111,7 +110,7 @@ uint32_t Log2(uint32_t n) { return n >= 2 && (n & (n - 1)) == 0 ? static_cast<ui
 bool BytesEqual(const void* a, const void* b, uint32_t length) {
   if (!a || !b || length == 0) return false;
   if (a == b) return true;
-  return InitHashSupport().bytes_equal(a, b, length);
+  return BytesEqualWidest(a, b, length);
 }
 
 __attribute__((target("sse2"))) bool BytesEqualSse2(const void* a, const void* b, size_t size) {

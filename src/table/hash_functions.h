@@ -1,6 +1,7 @@
 // The table's hash functions and byte comparisons, in every form the
 // processor may offer, and the small helpers of its bucket arithmetic.
-// HashTable picks one form per process (hash_support.h); each wide form gives
+// The usable processor features (base/processor_features.h) pick the form: a
+// table's hash at its set-up, a comparison at each call; each wide form gives
 // exactly the result of its byte-by-byte definition. Text lengths are
 // TextLength's (base/text_length.h).
 //
@@ -12,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "base/processor_features.h"
 
 namespace table_hash {
 
@@ -40,14 +43,18 @@ uint32_t HashLong(bool crc, int64_t key);
 // The exponent of a power of two from 2 to 2^31, else 0.
 uint32_t Log2(uint32_t n);
 
-// Equality of two runs in the form chosen for the process; false when either
-// run is missing or length is 0, true for the same memory.
+// Equality of two runs in the widest form the usable features allow; false
+// when either run is missing or length is 0, true for the same memory.
 bool BytesEqual(const void* a, const void* b, uint32_t length);
 
 // Equality of two runs of size bytes (neither null): 16, 8, 4, then 1 byte at
 // a time; the word form does without SSE2.
 bool BytesEqualSse2(const void* a, const void* b, size_t size);
 bool BytesEqualWords(const void* a, const void* b, size_t size);
+// The one of the two that UsableFeatures allows.
+inline bool BytesEqualWidest(const void* a, const void* b, size_t size) {
+  return UsableFeatures().sse2 ? BytesEqualSse2(a, b, size) : BytesEqualWords(a, b, size);
+}
 
 // The same comparison for runs shorter than 16 bytes (no 16-byte step
 // applies), inline for the short keys most lookups compare.

@@ -8,8 +8,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "base/processor_features.h"
 #include "base/text_length.h"
 #include "table/hash_functions.h"
+#include "table/hash_support.h"
 #include "table/hash_table_internal.h"
 
 using table_entry::Load32;
@@ -443,7 +445,7 @@ void HashTable::SetUp() {
   release_entry_ = support.entry_points.release;
   query_process_heap_ = support.entry_points.process_heap;
   reallocate_entry_ = support.entry_points.reallocate;
-  has_crc32c_ = support.has_sse42 ? 1 : 0;
+  has_crc32c_ = UsableFeatures().sse42 ? 1 : 0;
   value_tag_ = value_tag::kInt32;
 }
 
@@ -747,12 +749,12 @@ bool HashTable::Accumulate(const TableKey& key, const TableValue& operand, int32
     case table_kind::kInt64: done = IntegerArithmetic<int64_t>(bits, v.bits, operation); break;
     case table_kind::kFloat: {
       const uint32_t a = static_cast<uint32_t>(bits), b = static_cast<uint32_t>(v.bits);
-      bits = ReadyHashSupport().has_sse2 ? FloatArithmeticSse2(a, b, operation)
+      bits = UsableFeatures().sse2 ? FloatArithmeticSse2(a, b, operation)
                                          : RealArithmeticX87<float>(a, b, operation);
       break;
     }
     case table_kind::kDouble:
-      bits = ReadyHashSupport().has_sse2 ? DoubleArithmeticSse2(bits, v.bits, operation)
+      bits = UsableFeatures().sse2 ? DoubleArithmeticSse2(bits, v.bits, operation)
                                          : RealArithmeticX87<double>(bits, v.bits, operation);
       break;
   }

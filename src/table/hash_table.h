@@ -194,7 +194,8 @@ class HashTable {
   // The operations' shared internals (hash_table_internal.h).
   friend struct TableCore;
 
-  // Takes the process-wide entry points and hash form (InitHashSupport).
+  // Takes the process-wide entry points (InitHashSupport) and its hash form
+  // from the usable processor features.
   void SetUp();
   // ObjectHandler::Release on every stored object.
   void ReleaseObjectValues();

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "table/hash_functions.h"
-#include "table/hash_support.h"
 #include "table/hash_table.h"
 #include "table/small_block_pool.h"
 
@@ -139,7 +138,7 @@ struct TableCore {
         const uint8_t* part = KeyPart(t, entry);
         return table_entry::Load32(part) == key.length &&
                (key.length < 16 ? table_hash::BytesEqualShort(part + 4, key.data, key.length)
-                                : ReadyHashSupport().bytes_equal(part + 4, key.data, key.length));
+                                : table_hash::BytesEqualWidest(part + 4, key.data, key.length));
       }
     }
   }

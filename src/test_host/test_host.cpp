@@ -1,11 +1,14 @@
 #include "test_host/test_host.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
 
+#include "base/closest_word.h"
 #include "bridge/hex_text.h"
 #include "bridge/host_api_records.h"
 #include "bridge/host_connection.h"
@@ -24,11 +27,23 @@ namespace {
 // "发送消息_群聊 (SendGroupMessage)", readable in a UTF-8 message.
 std::string Shown(const HostFunction& f) { return GbkToUtf8(f.name) + " (" + f.method + ")"; }
 
-const HostFunction& Function(std::string_view function) {
+}  // namespace
+
+const HostFunction& TestHost::Function(std::string_view function) {
   const HostFunction* f = TestHost::FindFunction(function);
-  if (!f) Refuse("no host function or HostApi method is called " + GbkToUtf8(function));
+  if (!f) {
+    std::vector<std::string> known;
+    for (const HostFunction& each : kHostFunctions) {
+      known.emplace_back(each.name);
+      known.emplace_back(each.method);
+    }
+    Refuse("no host function or HostApi method is called " + GbkToUtf8(function) +
+           GbkToUtf8(DidYouMean(function, known)));
+  }
   return *f;
 }
+
+namespace {
 
 const char* ReplyKindName(Reply reply) {
   switch (reply) {
@@ -49,7 +64,7 @@ const char* ReplyKindName(Reply reply) {
 }
 
 const HostFunction& Expect(std::string_view function, std::initializer_list<Reply> kinds) {
-  const HostFunction& f = Function(function);
+  const HostFunction& f = TestHost::Function(function);
   for (Reply k : kinds) {
     if (f.reply == k) return f;
   }
@@ -127,6 +142,53 @@ GbkText RecordsReply(std::string_view function, const std::vector<Entry>& entrie
   return Hex(w);
 }
 
+// One entry of the layout's type, every field 0 or empty.
+GbkText ZeroRecord(Record layout) {
+  PacketWriter w;
+  w.Reset();
+  w.WriteU8(1);
+  const auto zero = [&]<Record R>() {
+    if constexpr (R != Record::kNoRecord) {
+      WriteAs<R>(w, std::vector<typename RecordFields<R>::Entry>(1));
+    }
+  };
+  switch (layout) {
+    case Record::kFriend: zero.operator()<Record::kFriend>(); break;
+    case Record::kGroup: zero.operator()<Record::kGroup>(); break;
+    case Record::kMemberList: zero.operator()<Record::kMemberList>(); break;
+    case Record::kMemberInfo: zero.operator()<Record::kMemberInfo>(); break;
+    case Record::kFriendRequest: zero.operator()<Record::kFriendRequest>(); break;
+    case Record::kFeed: zero.operator()<Record::kFeed>(); break;
+    case Record::kNoRecord: break;
+  }
+  return Hex(w);
+}
+
+}  // namespace
+
+// What a working host answers when the test gave no reply: every action
+// succeeds, every list is empty, every number is 0 and every text empty.
+// The table of docs/writing-a-plugin.md ("Default replies") lists the same.
+GbkText TestHost::DefaultReply(const HostFunction& f) {
+  switch (f.reply) {
+    case Reply::kNone: return "";
+    case Reply::kOk: return "01";                      // yes
+    case Reply::kStatus: return "00";                  // status 0
+    case Reply::kInt32: return "00 00 00 00";          // 0
+    case Reply::kInt64: return "00 00 00 00 00 00 00 00";
+    case Reply::kText: return "";                      // the empty text
+    case Reply::kRawText: return "";
+    case Reply::kSent: return "01 00 00 00 00 00 00 00 00";  // sent, numbers 0 and 0
+    case Reply::kUpload: return "01";                  // uploaded, the empty text
+    case Reply::kIdList: return "00 00 00 00";         // no entries
+    case Reply::kRecordList: return "00 00 00 00";     // no entries
+    case Reply::kRecord: return ZeroRecord(f.record);  // found, every field 0 or empty
+  }
+  return "";
+}
+
+namespace {
+
 // ---- pushes ------------------------------------------------------------------
 
 // The push whose packet decodes into `Record`: its function names it in
@@ -169,25 +231,59 @@ Record Deliver(HostApi& api, PluginHandlers& handlers, TestHost::Fields fields, 
 
 // ---- the worker ---------------------------------------------------------------
 
+// What a worker may still do after its stop request before the test host
+// calls it a worker that keeps running: a few waits and status checks (a
+// loop's last round), a pass's worth of host calls.
+constexpr int kWaitsAfterStop = 10;
+constexpr int kChecksAfterStop = 100;
+constexpr int kCallsAfterStop = 100;
+
 class DrivenWorker : public WorkerContext {
  public:
   DrivenWorker(HostApi& api, const std::function<bool(int, std::chrono::milliseconds)>& on_wait)
-      : api_(api), on_wait_(on_wait) {}
+      : api_(api), on_wait_(on_wait), thread_(std::this_thread::get_id()) {}
 
   HostApi& Host() override { return api_; }
-  bool StopRequested() override { return stopped_; }
+  bool StopRequested() override {
+    if (stopped_) After(checks_, kChecksAfterStop, "StopRequested() checks");
+    return stopped_;
+  }
   bool Wait(std::chrono::milliseconds length) override {
     waits.push_back(length);
+    if (stopped_) After(waits_after_, kWaitsAfterStop, "waits");
     if (!stopped_) stopped_ = !on_wait_(static_cast<int>(waits.size()) - 1, length);
     return !stopped_;
   }
+  // A host call the worker made (on its own thread: other threads' calls are
+  // not the worker's).
+  void HostCall() {
+    if (std::this_thread::get_id() == thread_ && stopped_) After(calls_, kCallsAfterStop, "host calls");
+  }
+  // The failure, should the worker have caught it and returned.
+  const std::string& failure() const { return failure_; }
 
   std::vector<std::chrono::milliseconds> waits;
 
  private:
+  void After(int& count, int bound, const char* what) {
+    if (++count <= bound && failure_.empty()) return;
+    if (failure_.empty()) {
+      failure_ = "TestHost: the worker keeps running after its stop request: more than " + std::to_string(bound) +
+                 " " + what + " after it (" + std::to_string(waits.size()) +
+                 " waits in all). RunWorker must return soon after Wait returns false or StopRequested() "
+                 "is true; the shell ends a worker thread that has not left 2 s after the stop, by force";
+    }
+    throw TestHost::WorkerKeptRunning(failure_);
+  }
+
   HostApi& api_;
   const std::function<bool(int, std::chrono::milliseconds)>& on_wait_;
+  const std::thread::id thread_;
   bool stopped_ = false;
+  int waits_after_ = 0;
+  int checks_ = 0;
+  int calls_ = 0;
+  std::string failure_;
 };
 
 }  // namespace
@@ -200,10 +296,14 @@ class TestHost::Endpoint : public HostEndpoint {
     TestHost::Call call = Decode(request);
     std::lock_guard lock(mutex_);
     const auto reply = replies_.find(&request.function);
-    if (reply != replies_.end()) call.reply = reply->second;
+    call.reply = reply != replies_.end() ? reply->second : DefaultReply(request.function);
     calls_.push_back(call);
+    if (DrivenWorker* worker = worker_.load()) worker->HostCall();
     return call.reply;
   }
+
+  // The worker RunWorker drives now (null: none).
+  void Watch(DrivenWorker* worker) { worker_ = worker; }
 
   void SetReply(const HostFunction& f, GbkText reply) {
     std::lock_guard lock(mutex_);
@@ -230,16 +330,30 @@ class TestHost::Endpoint : public HostEndpoint {
   mutable std::mutex mutex_;
   std::map<const HostFunction*, GbkText> replies_;
   std::vector<TestHost::Call> calls_;
+  std::atomic<DrivenWorker*> worker_{nullptr};
 };
 
-const TestHost::Value& TestHost::Call::operator[](std::string_view argument) const {
-  std::string names;
+const TestHost::Value* TestHost::Call::Find(std::string_view argument) const {
   for (const Argument& a : arguments) {
-    if (a.name == argument) return a.value;
-    names += " " + a.name;
+    if (a.name == argument) return &a.value;
   }
-  Refuse(std::string(function ? Shown(*function) : name) + " has no argument " + std::string(argument) +
-         "; its arguments:" + (names.empty() ? " none" : names));
+  return nullptr;
+}
+
+std::string TestHost::Call::NoArgument(std::string_view argument) const {
+  std::string names;
+  std::vector<std::string> known;
+  for (const Argument& a : arguments) {
+    names += " " + a.name;
+    known.push_back(a.name);
+  }
+  return std::string(function ? Shown(*function) : GbkToUtf8(name)) + " has no argument " + std::string(argument) +
+         DidYouMean(argument, known) + "; its arguments:" + (names.empty() ? " none" : names);
+}
+
+const TestHost::Value& TestHost::Call::operator[](std::string_view argument) const {
+  if (const Value* v = Find(argument)) return *v;
+  Refuse(NoArgument(argument));
 }
 
 std::string TestHost::Call::ToString() const {
@@ -336,6 +450,8 @@ void TestHost::ReplyRaw(std::string_view function, const GbkText& reply_text) {
   endpoint_->SetReply(Function(function), reply_text);
 }
 
+void TestHost::ReplyFailure(std::string_view function) { endpoint_->SetReply(Function(function), ""); }
+
 void TestHost::ForgetReply(std::string_view function) { endpoint_->ForgetReply(Function(function)); }
 void TestHost::ForgetReplies() { endpoint_->ForgetReplies(); }
 
@@ -389,7 +505,14 @@ std::vector<std::chrono::milliseconds> TestHost::RunWorker(
     throw std::logic_error("TestHost: HasWorker() is false, so the shell never starts this worker");
   }
   DrivenWorker worker(api_, on_wait);
+  struct Watching {
+    Endpoint& endpoint;
+    ~Watching() { endpoint.Watch(nullptr); }
+  } watching{*endpoint_};
+  endpoint_->Watch(&worker);
   handlers.RunWorker(worker);
+  // Caught by the worker itself, it still fails the test.
+  if (!worker.failure().empty()) throw WorkerKeptRunning(worker.failure());
   return worker.waits;
 }
 

@@ -5,16 +5,18 @@
 // Its HostApi (Api()) reaches the test host instead of the host's functions:
 // every call is recorded, decoded by its catalogue line into named arguments
 // (发送消息_群聊 account=10001 group=123 text="pong"), and answered with the
-// reply the test gave for that function (none given: the empty reply, which
-// every method reads as its empty result). The pushes are built from named
+// reply the test gave for that function or, none given, what a working host
+// answers (DefaultReply: a send succeeds, a list is empty, a number is 0). The pushes are built from named
 // fields by the packet tables the host simulator builds them by, decoded by
 // the plug-in's own decoders and handed straight to the handlers; the worker runs on the test's
 // thread, and each of its waits is answered by the test at once.
 //
 // Functions are named by their host name (GBK, "发送消息_群聊") or by their
 // HostApi method name ("SendGroupMessage"). A name, field or reply that does
-// not fit throws std::invalid_argument with what would have fitted; a handler's
-// exception reaches the test as it is (the shell's barrier is not in between).
+// not fit throws std::invalid_argument with what would have fitted (and the
+// closest name, "did you mean", for a misspelt one); a handler's exception
+// reaches the test as it is (the shell's barrier is not in between). Messages
+// are UTF-8; test_host/call_matchers.h has GoogleMock matchers for calls.
 //
 // Calls may come from any thread; every member is safe to use while they do.
 #pragma once
@@ -24,6 +26,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,10 +60,23 @@ class TestHost {
     // The argument of that name; std::invalid_argument (naming the function's
     // arguments) when it has none.
     const Value& operator[](std::string_view argument) const;
+    // The argument of that name, or null; and what operator[] says when there is none.
+    const Value* Find(std::string_view argument) const;
+    std::string NoArgument(std::string_view argument) const;
     int64_t Number(std::string_view argument) const { return (*this)[argument].number; }
     const GbkText& Text(std::string_view argument) const { return (*this)[argument].text; }
-    // "发送消息_群聊 account=10001 group=123 text=\"pong\"", for messages.
+    // "发送消息_群聊 account=10001 group=123 text=\"pong\"", for messages (UTF-8).
     std::string ToString() const;
+    // GoogleTest prints a call so.
+    friend void PrintTo(const Call& call, std::ostream* os) { *os << call.ToString(); }
+  };
+
+  // What a worker that keeps running after its stop request gets from its
+  // next wait, status check or host call once it has made more than a few
+  // (RunWorker throws it too, should the worker have caught it).
+  class WorkerKeptRunning : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
   };
 
   // A field of a push: a number or a text (GBK).
@@ -83,7 +100,8 @@ class TestHost {
   // The client a handler is given: its calls come here.
   HostApi& Api() { return api_; }
 
-  // ---- replies: from now on, every call of `function` is answered so ----
+  // ---- replies: from now on, every call of `function` is answered so. ----
+  // Without one, a call gets DefaultReply(): what a working host answers.
   void ReplyOk(std::string_view function, bool ok);                  // ok
   void ReplyNumber(std::string_view function, int64_t number);       // status, int32, int64
   // text, rawText, and an upload's text (the host's yes with it).
@@ -102,9 +120,17 @@ class TestHost {
   void ReplyNo(std::string_view function);
   // The text as the host function returns it (hex for every kind but rawText).
   void ReplyRaw(std::string_view function, const GbkText& reply_text);
-  // Back to the empty reply, for one function or for all.
+  // The host's failure: the empty reply, as when the call cannot be made;
+  // every method reads it as its empty result (false, 0, empty text or list).
+  void ReplyFailure(std::string_view function);
+  // Back to the default reply, for one function or for all.
   void ForgetReply(std::string_view function);
   void ForgetReplies();
+  // The reply a function gets when the test gave none (as hex text): ok and
+  // sent say yes (the sent numbers 0 and 0), an upload yes with the empty
+  // text, a record yes with every field 0 or empty; lists have no entries,
+  // numbers and statuses are 0, texts empty.
+  static GbkText DefaultReply(const HostFunction& function);
 
   // ---- recorded calls, in the order they were made ----
   std::vector<Call> Calls() const;
@@ -142,14 +168,18 @@ class TestHost {
   // if the time were up, false is the stop request, after which every wait
   // returns false and StopRequested() is true. std::logic_error when
   // HasWorker() is false: the shell would never start this worker.
+  // WorkerKeptRunning when, after the stop, the worker goes on: more than 10
+  // waits, 100 StopRequested() checks or 100 host calls on its thread.
   std::vector<std::chrono::milliseconds> RunWorker(
       PluginHandlers& handlers, const std::function<bool(int index, std::chrono::milliseconds length)>& on_wait);
   // The first `waits` waits pass; the next one is the stop request.
   std::vector<std::chrono::milliseconds> RunWorker(PluginHandlers& handlers, int waits);
 
   // The catalogue line of a host name or HostApi method name; null when
-  // there is none.
+  // there is none. Function: std::invalid_argument, with the closest name,
+  // when there is none.
   static const HostFunction* FindFunction(std::string_view function);
+  static const HostFunction& Function(std::string_view function);
 
  private:
   class Endpoint;

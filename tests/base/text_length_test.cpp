@@ -60,8 +60,8 @@ TEST(TextLength, NeverReadsPastTheLastCommittedByte) {
 // Runs the scope with TextLength limited to the given features.
 class ScopedTextLengthForm {
  public:
-  explicit ScopedTextLengthForm(const ProcessorFeatures& features) { text_length_forms::Choose(features); }
-  ~ScopedTextLengthForm() { text_length_forms::Choose(ThisProcessor()); }
+  explicit ScopedTextLengthForm(const ProcessorFeatures& features) { OverrideProcessorFeaturesForTest(features); }
+  ~ScopedTextLengthForm() { RestoreProcessorFeaturesForTest(); }
   ScopedTextLengthForm(const ScopedTextLengthForm&) = delete;
   ScopedTextLengthForm& operator=(const ScopedTextLengthForm&) = delete;
 };

@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+#include "base/processor_features.h"
+#include "reference/hex_model.h"
+
 namespace {
 
 ByteBuffer B(std::initializer_list<int> v) {
@@ -13,51 +16,6 @@ ByteBuffer B(std::initializer_list<int> v) {
   for (int x : v) out.push_back(static_cast<uint8_t>(x));
   return out;
 }
-
-// The decoding rule written the plain way, step by step: clean (spaces and
-// full-width spaces in whole two-byte characters, then CR LF pairs), clean
-// again, refuse an odd length, pair the digits.
-namespace reference {
-
-std::string CleanOnce(const std::string& in) {
-  std::string spaced;
-  for (size_t i = 0; i < in.size();) {
-    const auto c = static_cast<uint8_t>(in[i]);
-    if (c >= 0x80 && i + 1 < in.size()) {
-      if (!(c == 0xA1 && static_cast<uint8_t>(in[i + 1]) == 0xA1)) spaced += in.substr(i, 2);
-      i += 2;
-    } else {
-      if (c != ' ') spaced += in[i];
-      ++i;
-    }
-  }
-  std::string out;
-  for (size_t i = 0; i < spaced.size(); ++i) {
-    if (spaced[i] == '\r' && i + 1 < spaced.size() && spaced[i + 1] == '\n') {
-      ++i;
-    } else {
-      out += spaced[i];
-    }
-  }
-  return out;
-}
-
-int Value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
-
-ByteBuffer Decode(const std::string& text) {
-  const std::string clean = CleanOnce(CleanOnce(text));
-  if (clean.size() % 2 != 0) return {};
-  ByteBuffer out;
-  for (size_t k = 0; k < clean.size(); k += 2) out.push_back(static_cast<uint8_t>(Value(clean[k]) * 16 + Value(clean[k + 1])));
-  return out;
-}
-
-}  // namespace reference
 
 // Every way this build can decode: the public function, and each path the
 // processor allows, into memory of exactly the promised bound.
@@ -115,7 +73,7 @@ TEST(HexText, DecodesLeniently) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HexTextToBytes(c.text), c.bytes) << c.name;
-    EXPECT_EQ(reference::Decode(c.text), c.bytes) << c.name << " (reference)";
+    EXPECT_EQ(reference::DecodeHex(c.text), c.bytes) << c.name << " (reference)";
     ExpectAllDecodersAgree(c.text, c.bytes);
   }
 }
@@ -138,6 +96,31 @@ TEST(HexText, RoundTripsRandomBuffersOnEveryPath) {
       ASSERT_EQ(vector, text + "#");
     }
   }
+}
+
+// The public functions take their path from the usable processor features,
+// so the test override narrows them too: each set decodes and encodes as the
+// documented rule does.
+TEST(HexText, EveryFeatureSetTheOverrideAllowsDecodesAndEncodesAlike) {
+  ProcessorFeatures ssse3_only;
+  ssse3_only.sse2 = ssse3_only.ssse3 = true;
+  std::mt19937 rng(77);
+  for (const ProcessorFeatures& features : {ThisProcessor(), ssse3_only, ProcessorFeatures{}}) {
+    OverrideProcessorFeaturesForTest(features);
+    EXPECT_EQ(UsableFeatures().avx2, features.avx2 && ThisProcessor().avx2);
+    EXPECT_EQ(UsableFeatures().ssse3, features.ssse3 && ThisProcessor().ssse3);
+    for (int round = 0; round < 200; ++round) {
+      ByteBuffer bytes(rng() % 400);
+      for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+      const GbkText text = BytesToHexText(bytes);
+      ASSERT_EQ(text, reference::EncodeHex(bytes.data(), bytes.size()));
+      std::string mixed = text;
+      if (!mixed.empty()) mixed[rng() % mixed.size()] = "\r\n a\x80"[rng() % 5];
+      ASSERT_EQ(HexTextToBytes(mixed), reference::DecodeHex(mixed));
+      ASSERT_EQ(HexTextToBytes(text), bytes);
+    }
+  }
+  RestoreProcessorFeaturesForTest();
 }
 
 // Random texts from the characters the rule treats specially, and canonical
@@ -172,7 +155,7 @@ TEST(HexText, DecodesMixedTextsExactlyAsThePlainRule) {
         }
       }
     }
-    ExpectAllDecodersAgree(text, reference::Decode(text));
+    ExpectAllDecodersAgree(text, reference::DecodeHex(text));
   }
 }
 
@@ -185,10 +168,10 @@ TEST(HexText, EveryPositionOfABrokenCanonicalText) {
     for (const char breaker : kBreakers) {
       std::string changed = canonical;
       changed[at] = breaker;
-      ExpectAllDecodersAgree(changed, reference::Decode(changed));
+      ExpectAllDecodersAgree(changed, reference::DecodeHex(changed));
       std::string inserted = canonical;
       inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(at), breaker);
-      ExpectAllDecodersAgree(inserted, reference::Decode(inserted));
+      ExpectAllDecodersAgree(inserted, reference::DecodeHex(inserted));
     }
   }
 }

@@ -309,7 +309,7 @@ TEST(EventDecoders, KeptStorageIsCountedAndTrimmed) {
   });
   PushScratch scratch;
   EXPECT_EQ(scratch.HeldBytes(), 0u);
-  EXPECT_EQ(DecodeInto<GroupMessageEvent>(big, scratch).text1.size(), 5000u);
+  EXPECT_EQ(DecodeInto<GroupMessageEvent>(big, scratch).text1.ByteLength(), 5000u);
   const size_t held = scratch.HeldBytes();
   EXPECT_GE(held, HexBytesBound(big.size()) + 5000);
   scratch.Trim(held);

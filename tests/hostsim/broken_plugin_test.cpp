@@ -181,6 +181,18 @@ TEST(BrokenPlugin, AnExceptionTheBarrierStoppedFailsTheScenarioUnlessExpected) {
       // Lines that look alike but are the plug-in's own.
       {"", "init\npush-group-message account=1 group=2 text=lookalike\nwait 1\n", 0,
        "hostsim: passed: 3 steps, 0 expectations met, 2 host calls\n"},
+      // A worker ended by force at a disable fails the scenario as a barrier
+      // line does, unless expect-worker-killed takes the shell's line.
+      {"worker hang", "init\nenable\nwait 100\ndisable\n", 1,
+       "hostsim: " + file + ":4: disable: the plug-in's worker had not left 2 s after its stop and was ended by "
+       "force: call #2 输出日志 text=\"Broken：工作线程2秒内未退出，已强制结束\"; an expect-worker-killed after the "
+       "step accepts it\nhostsim: FAILED at " + file + ":4 (disable): 3 of 4 steps passed, 0 expectations met, 2 "
+       "host calls\n"},
+      {"worker hang", "init\nenable\nwait 100\ndisable\nexpect-worker-killed\n", 0,
+       "host: the worker was ended by force: call #2, as expected\n"},
+      {"", "init\nenable\ndisable\nexpect-within 0\nexpect-worker-killed\n", 1,
+       "hostsim: " + file + ":5: expect-worker-killed: the worker was not ended by force (no line "
+       "\"工作线程2秒内未退出，已强制结束\" in 0 ms)\n"},
       // Written wrong.
       {"", "expect-barrier _推送群消息\nexpect-barrier _禁用 text=x\n", 1,
        "hostsim: " + file + ":1: expect-barrier _推送群消息: no entry _推送群消息 (did you mean _推送群聊消息?)"},
@@ -191,6 +203,31 @@ TEST(BrokenPlugin, AnExceptionTheBarrierStoppedFailsTheScenarioUnlessExpected) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.scenario << run.output;
     EXPECT_TRUE(Has(run.output, c.expected)) << c.scenario << run.output;
   }
+}
+
+// A fault in the plug-in's own code is named with its source file and line
+// when the DLL's debug information is at hand (the kit's plug-in builds keep
+// it in <name>.dll.debug beside the DLL, as hostsim_broken.dll is built);
+// without it, with the command that names the line from a build that has it.
+TEST(BrokenPlugin, AFaultIsNamedWithItsSourceLineWhereTheDebugInformationIs) {
+  test::TempFolder folder;
+  const std::string scenario = "init\npush-group-message account=1 group=2 text=null\n";
+  // The write through a null pointer: broken/broken_plugin.cpp, line 46.
+  const test::HostsimRun with = test::RunScenario(folder, BrokenDllPath(), scenario);
+  EXPECT_EQ(with.exit_code, 4u) << with.output;
+  EXPECT_NE(with.output.find("at hostsim_broken.dll+0x"), std::string::npos) << with.output;
+  EXPECT_NE(with.output.find("tests/hostsim/broken/broken_plugin.cpp:46\n"), std::string::npos) << with.output;
+
+  // The DLL alone, its debug file left behind.
+  const std::string alone = folder.File("hostsim_broken.dll");
+  ASSERT_TRUE(CopyFileA(BrokenDllPath().c_str(), alone.c_str(), FALSE));
+  const test::HostsimRun without = test::RunScenario(folder, alone, scenario);
+  EXPECT_EQ(without.exit_code, 4u) << without.output;
+  EXPECT_EQ(without.output.find("broken_plugin.cpp"), std::string::npos) << without.output;
+  EXPECT_NE(without.output.find("(the DLL carries no debug information; built with it, "
+                                "i686-w64-mingw32-addr2line -f -C -e " + alone + " 0x"),
+            std::string::npos)
+      << without.output;
 }
 
 TEST(BrokenPlugin, AFaultIsNamedWithItsModuleAndOffset) {

@@ -137,7 +137,7 @@ TEST(CallDecodingOfPackets, RefusesExpectationsTheFunctionCannotMeet) {
   const HostFunction* send = hostsim::FindHostFunction("发送消息_群聊");
   ASSERT_NE(send, nullptr);
   const char* const wrong[][2] = {
-      {"txt=pong", "发送消息_群聊 has no argument txt; its arguments: account group text"},
+      {"txt=pong", "发送消息_群聊 has no argument txt (did you mean text?); its arguments: account group text"},
       {"group=abc", "group: abc is not a number"},
       {"group~=1", "group~= is for texts; group is a number"},
       {"pong", "expected field=value, not pong"},

@@ -119,8 +119,8 @@ TEST(ScenarioRun, NamesHostFunctionsByTheirMethodsToo) {
   const char* const messages[] = {
       ":2: expect-call SendGroupMesage text=pong: no host function SendGroupMesage (did you mean "
       "SendGroupMessage?)\n",
-      ":3: expect-call SendGroupMessage txt=pong: 发送消息_群聊 has no argument txt; its arguments: account group "
-      "text\n",
+      ":3: expect-call SendGroupMessage txt=pong: 发送消息_群聊 has no argument txt (did you mean text?); its "
+      "arguments: account group text\n",
   };
   for (const char* m : messages) EXPECT_NE(wrong.output.find(file + Utf8(m)), std::string::npos) << m << wrong.output;
 }
@@ -175,10 +175,11 @@ TEST(ScenarioRun, AScenarioWrittenWrongIsRefusedWholeBeforeItRuns) {
   const std::string file = folder.File("scenario.txt");
   const char* const messages[] = {
       ":2: enabel: unknown step enabel (did you mean enable?)\n",
-      ":3: push-group-message account=10001 grop=123: no field grop; the fields of push-group-message: long1 "
-      "(account) short1 int1 int2 int3 long2 (group) long3 (from) text1 (text) long4 text2 int4 text3 int5 text4\n",
+      ":3: push-group-message account=10001 grop=123: no field grop (did you mean group?); the fields of "
+      "push-group-message: long1 (account) short1 int1 int2 int3 long2 (group) long3 (from) text1 (text) long4 text2 int4 text3 int5 text4\n",
       ":4: expect-call 发送消息_群 text=pong: no host function 发送消息_群 (did you mean 发送消息_群聊?)\n",
-      ":5: expect-call 发送消息_群聊 txt=pong: 发送消息_群聊 has no argument txt; its arguments: account group text\n",
+      ":5: expect-call 发送消息_群聊 txt=pong: 发送消息_群聊 has no argument txt (did you mean text?); its arguments: "
+      "account group text\n",
       ":6: reply-friends 10001: 5: record 1: a record has 2 fields, <id> <text1>; this one has 1\n",
       ":7: push-group-message text=\"unclosed: a quoted text has no closing quote\n",
   };

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "base/processor_features.h"
 #include "guarded_page.h"
-#include "table/hash_support.h"
 #include "table/hash_table.h"
 
 // Insertion results by name in the tests' failure messages.

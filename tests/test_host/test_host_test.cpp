@@ -2,6 +2,7 @@
 // HostApi as the host's would be, pushes built from named fields and
 // decoded by the plug-in's decoders, and the worker driven wait by wait.
 // The same tests run natively and under Wine.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -85,14 +86,43 @@ TEST(TestHostCalls, AreFoundByHostNameOrMethodName) {
   EXPECT_TRUE(host.Calls().empty());
 }
 
+TEST(TestHostReplies, DefaultToWhatAWorkingHostAnswers) {
+  TestHost host;
+  HostApi& api = host.Api();
+  int32_t n1 = 7, n2 = 7;
+  EXPECT_TRUE(api.SendGroupMessage(1, 2, "m", &n1, &n2));
+  EXPECT_EQ(std::make_pair(n1, n2), std::make_pair(0, 0));
+  EXPECT_TRUE(api.SendFriendMessage(1, 2, "m"));
+  EXPECT_TRUE(api.BringOnline(1));
+  EXPECT_TRUE(api.CanLoginAgain(1));
+  EXPECT_EQ(api.GetFrameworkAccounts(), "");
+  EXPECT_EQ(api.GetStrangerLevel(1, 2), 0);
+  EXPECT_EQ(api.UidToUin("u"), 0);
+  std::vector<FriendEntry> friends = {FriendEntry{}};
+  EXPECT_EQ(api.GetFriendList(1, friends), 0);
+  EXPECT_TRUE(friends.empty());
+  std::vector<int64_t> admins = {99};
+  EXPECT_EQ(api.GetGroupAdmins(1, 2, admins), 0);
+  EXPECT_TRUE(admins.empty());
+  GroupEntry group{5, "x", 6};
+  EXPECT_TRUE(api.GetGroupInfo(1, 2, group));
+  EXPECT_EQ(std::make_tuple(group.id, group.text1, group.number1), std::make_tuple(0, GbkText(), 0));
+  EXPECT_EQ(host.Calls()[0].reply, TestHost::DefaultReply(*TestHost::FindFunction("SendGroupMessage")));
+
+  // The failure, on purpose: every method's empty result.
+  host.ReplyFailure("SendGroupMessage");
+  host.ReplyFailure("CanLoginAgain");
+  host.ReplyFailure("GetGroupInfo");
+  EXPECT_FALSE(api.SendGroupMessage(1, 2, "m"));
+  EXPECT_FALSE(api.CanLoginAgain(1));
+  EXPECT_FALSE(api.GetGroupInfo(1, 2, group));
+  host.ForgetReplies();
+  EXPECT_TRUE(api.CanLoginAgain(1));
+}
+
 TEST(TestHostReplies, AreReadByHostApiAsTheHostsWouldBe) {
   TestHost host;
   HostApi& api = host.Api();
-  // Nothing given: the empty reply, every method's empty result.
-  EXPECT_FALSE(api.CanLoginAgain(1));
-  EXPECT_EQ(api.GetFrameworkAccounts(), "");
-  EXPECT_EQ(api.GetStrangerLevel(1, 2), 0);
-
   host.ReplyOk("CanLoginAgain", true);
   host.ReplyText("取框架QQ", "{\"10001\":{}}");
   host.ReplyNumber("GetStrangerLevel", -5);
@@ -121,12 +151,14 @@ TEST(TestHostReplies, AreReadByHostApiAsTheHostsWouldBe) {
   host.ReplyNo("UploadGroupPicture");
   EXPECT_EQ(api.UploadGroupPicture(1, 2, 0, {1}), "");
 
-  host.ForgetReply("CanLoginAgain");
+  host.ReplyOk("CanLoginAgain", false);
   EXPECT_FALSE(api.CanLoginAgain(1));
+  host.ForgetReply("CanLoginAgain");
+  EXPECT_TRUE(api.CanLoginAgain(1));
   host.ForgetReplies();
   EXPECT_EQ(api.GetFrameworkAccounts(), "");
   // What was answered is recorded with the call.
-  EXPECT_EQ(host.CallsTo("CanLoginAgain")[1].reply, "01");
+  EXPECT_EQ(host.CallsTo("CanLoginAgain")[1].reply, "00");
 }
 
 TEST(TestHostReplies, RecordsGoBackAsTheirLayoutsHaveThem) {
@@ -258,10 +290,13 @@ TEST(TestHostPushes, RefuseBothNamesOfOneFieldAndListTheFieldsForAnUnknownOne) {
       {[&] { host.PushGroupMessage(probe, {{"text1", "a"}, {"text", "b"}}); }, "TestHost: text is given twice"},
       {[&] { host.PushGroupMessage(probe, {{"account", "x"}}); }, "TestHost: account is a number"},
       {[&] { host.PushGroupMessage(probe, {{"account", 10001}, {"grop", 123}}); },
-       "TestHost: no field grop; the fields of PushGroupMessage: long1 (account) short1 int1 int2 int3 long2 "
-       "(group) long3 (from) text1 (text) long4 text2 int4 text3 int5 text4"},
+       "TestHost: no field grop (did you mean group?); the fields of PushGroupMessage: long1 (account) short1 int1 "
+       "int2 int3 long2 (group) long3 (from) text1 (text) long4 text2 int4 text3 int5 text4"},
       {[&] { host.PushSelfEvent(probe, {{"group", 1}}); },
        "TestHost: no field group; the fields of PushSelfEvent: long1 (account) eventType (type) text1 (text)"},
+      {[&] { host.PushGroupMessage(probe, {{"acount", 1}}); },
+       "TestHost: no field acount (did you mean account?); the fields of PushGroupMessage: long1 (account) short1 "
+       "int1 int2 int3 long2 (group) long3 (from) text1 (text) long4 text2 int4 text3 int5 text4"},
   };
   for (const auto& c : cases) {
     try {
@@ -323,6 +358,7 @@ TEST(TestHostWorker, TheTestActsBetweenWaits) {
       if (c.Host().CanLoginAgain(10001)) c.Host().BringOnline(10001);
     }
   };
+  host.ReplyOk("CanLoginAgain", false);
   const std::vector<std::chrono::milliseconds> waits = host.RunWorker(probe, [&](int index, std::chrono::milliseconds) {
     if (index == 1) host.ReplyOk("CanLoginAgain", true);
     return index < 3;
@@ -330,6 +366,57 @@ TEST(TestHostWorker, TheTestActsBetweenWaits) {
   EXPECT_EQ(waits.size(), 4u);
   EXPECT_EQ(host.CallsTo("CanLoginAgain").size(), 3u);
   EXPECT_EQ(host.CallsTo("BringOnline").size(), 2u);  // after the second wait on
+}
+
+// A worker that goes on after its stop fails its test after a bounded number
+// of waits, status checks or host calls, whatever it does with the error.
+TEST(TestHostWorker, ThatKeepsRunningAfterItsStopFailsTheTest) {
+  const struct {
+    const char* what;
+    std::function<void(WorkerContext&)> worker;
+    const char* counted;
+  } cases[] = {
+      {"waits on", [](WorkerContext& c) { for (;;) c.Wait(1s); }, "more than 10 waits"},
+      {"polls on", [](WorkerContext& c) { for (c.Wait(1s);;) c.StopRequested(); }, "more than 100 StopRequested"},
+      {"calls on",
+       [](WorkerContext& c) {
+         c.Wait(1s);
+         for (;;) c.Host().OutputLog("still here");
+       },
+       "more than 100 host calls"},
+      {"swallows the error",
+       [](WorkerContext& c) {
+         for (int i = 0; i < 1000; ++i) {
+           try {
+             c.Wait(1s);
+           } catch (...) {
+           }
+         }
+       },
+       "more than 10 waits"},
+  };
+  for (const auto& c : cases) {
+    TestHost host;
+    Probe probe;
+    probe.worker = c.worker;
+    try {
+      host.RunWorker(probe, 0);
+      ADD_FAILURE() << c.what << ": not failed";
+    } catch (const TestHost::WorkerKeptRunning& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr("the worker keeps running after its stop request")) << c.what;
+      EXPECT_THAT(e.what(), testing::HasSubstr(c.counted)) << c.what;
+    }
+  }
+  // A last round after the stop is no fault.
+  TestHost host;
+  Probe probe;
+  probe.worker = [](WorkerContext& c) {
+    while (c.Wait(1s)) {
+    }
+    for (int i = 0; i < 5; ++i) c.Host().OutputLog("done");
+    c.Wait(1ms);
+  };
+  EXPECT_NO_THROW(host.RunWorker(probe, 2));
 }
 
 TEST(TestHostWorker, IsRefusedWhenTheShellWouldNotStartIt) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/closest_word.h"
+
 namespace hostsim {
 
 const HostFunction* FindHostFunction(const std::string& name) { return ::FindHostFunction(name); }
@@ -40,8 +42,10 @@ bool ParseWanted(const HostFunction* function, const Word& word, Wanted& wanted,
     return false;
   }
   std::string fields;
+  std::vector<std::string> names;
   for (const auto& [field, kind] : ArgumentShape(function)) {
     fields += " " + field;
+    names.push_back(field);
     if (field != word.name) continue;
     if (word.contains && !IsTextKind(kind)) {
       error = word.name + "~= is for texts; " + word.name + " is a " + KindName(kind);
@@ -56,7 +60,8 @@ bool ParseWanted(const HostFunction* function, const Word& word, Wanted& wanted,
     }
     return true;
   }
-  error = name + " has no argument " + word.name + "; its arguments:" + (fields.empty() ? " none" : fields);
+  error = name + " has no argument " + word.name + DidYouMean(word.name, names) + "; its arguments:" +
+          (fields.empty() ? " none" : fields);
   return false;
 }
 

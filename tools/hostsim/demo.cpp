@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/closest_word.h"
 #include "bridge/hex_text.h"
 #include "console.h"
 #include "win/module_folder.h"
@@ -135,7 +136,7 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
                                             "--triggers",     "--max-attempts", "--retry-interval",
                                             "--pause-offered-only", "--log-outcomes"};
     if (std::find(known.begin(), known.end(), arg) == known.end()) {
-      const std::string close = Closest(arg, known);
+      const std::string close = ClosestWord(arg, known);
       error = "unknown demo option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)");
       return false;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/closest_word.h"
 #include "console.h"
 #include "demo.h"
 #include "scenario.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--raw") {
       raw = true;
     } else if (arg.rfind("-", 0) == 0) {
-      const std::string close = hostsim::Closest(arg, {"--scenario", "--raw", "--demo", "--help"});
+      const std::string close = ClosestWord(arg, {"--scenario", "--raw", "--demo", "--help"});
       return Usage("unknown option " + arg + (close.empty() ? "" : " (did you mean " + close + "?)"));
     } else if (!dll.empty()) {
       return Usage("one plug-in at a time: " + dll + " and " + arg);

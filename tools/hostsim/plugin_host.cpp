@@ -89,6 +89,7 @@ PluginHost::PluginHost(const std::string& path) {
   }
   // A bare file name is the file here, not one the library search finds.
   const bool bare = path.find_first_of("\\/:") == std::string::npos;
+  NotePluginFile(bare ? ".\\" + path : path);
   {
     const InPlugin in("DllMain (LoadLibrary)", true);
     module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));

@@ -112,6 +112,17 @@ void Runner::NoteBarrierLine(const DecodedCall& call) {
   }
   if (name_end == std::string::npos) return;
   const size_t entry_at = name_end + colon.size();
+  if (line.compare(entry_at, std::string::npos, kWorkerKilledLine) == 0) {
+    BarrierLine killed;
+    killed.call = call.number;
+    killed.entry = "工作线程";
+    killed.text = line;
+    killed.step = step.load();
+    killed.killed = true;
+    std::lock_guard lock(mutex_);
+    barrier_lines_.push_back(killed);
+    return;
+  }
   const size_t open_at = line.find(open, entry_at);
   if (open_at == std::string::npos || line.size() < open_at + open.size() + close.size() ||
       line.compare(line.size() - close.size(), close.size(), close) != 0) {

@@ -18,16 +18,23 @@ namespace hostsim {
 
 enum class Printing { kOff, kOn, kRaw };
 
-// A line the shell's barrier wrote to the host log: an exception stopped in
-// one of the plug-in's entries ("<name>：<entry>未完成（<reason>）").
+// A line the shell wrote to the host log about a fault of the plug-in's: an
+// exception its barrier stopped in one of the plug-in's entries
+// ("<name>：<entry>未完成（<reason>）"), or a worker that had not left two
+// seconds after its stop and was ended by force
+// ("<name>：工作线程2秒内未退出，已强制结束", `killed`).
 struct BarrierLine {
   int call = 0;          // the 输出日志 call that wrote it
   std::string entry;     // "_推送群聊消息", "工作线程", ...
   std::string reason;
   std::string text;      // the whole line
   size_t step = 0;       // the index of the step under way when it came
-  bool expected = false; // an expect-barrier step took it
+  bool expected = false; // an expect-barrier (expect-worker-killed) step took it
+  bool killed = false;   // the worker was ended by force; entry 工作线程, no reason
 };
+
+// The shell's line for a worker ended by force, after the plug-in's name.
+inline constexpr char kWorkerKilledLine[] = "工作线程2秒内未退出，已强制结束";
 
 // The places the shell's barrier names: its twelve exports and the worker.
 const std::vector<std::string>& BarrierEntries();

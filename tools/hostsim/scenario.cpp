@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/closest_word.h"
 #include "base/gbk_text.h"
 #include "bridge/hex_text.h"
 #include "bridge/packet_writer.h"
@@ -109,7 +110,7 @@ bool KnownFunction(const std::string& name, const Context& context, std::string&
     known.emplace_back(f.name);
     known.emplace_back(f.method);
   }
-  const std::string close = Closest(name, known);
+  const std::string close = ClosestWord(name, known);
   error = "no host function " + name +
           (close.empty() ? " (the table step prints the host's functions)" : " (did you mean " + close + "?)");
   return false;
@@ -686,7 +687,7 @@ bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, s
   const std::string entry = words[0].text;
   const std::vector<std::string>& entries = BarrierEntries();
   if (entry != "*" && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
-    const std::string close = Closest(entry, entries);
+    const std::string close = ClosestWord(entry, entries);
     std::string all;
     for (const std::string& e : entries) all += " " + e;
     error = "no entry " + entry + (close.empty() ? "" : " (did you mean " + close + "?)") +
@@ -700,7 +701,7 @@ bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, s
                             (has_reason ? std::string(contains ? " reason~=" : " reason=") + BareOrQuoted(reason) : "");
   run = [entry, reason, has_reason, contains, shown](Runner& r, std::string& why) {
     const auto match = [&](const BarrierLine& line) {
-      if (entry != "*" && line.entry != entry) return false;
+      if (line.killed || (entry != "*" && line.entry != entry)) return false;
       if (!has_reason) return true;
       return contains ? line.reason.find(reason) != std::string::npos : line.reason == reason;
     };
@@ -715,6 +716,29 @@ bool BuildExpectBarrier(const std::string& argument, const Context&, Run& run, s
     }
     ++r.expectations;
     Line("[%6lu ms] host: barrier line of %s: call #%d, as expected", Elapsed(), shown.c_str(), taken.call);
+    return true;
+  };
+  return true;
+}
+
+// expect-worker-killed: the shell ended the plug-in's worker by force, since
+// it had not left two seconds after its stop (at a disable); the line is
+// taken, so that it does not fail the scenario.
+bool BuildExpectWorkerKilled(const std::string& argument, const Context&, Run& run, std::string& error) {
+  if (!argument.empty()) {
+    error = "takes nothing";
+    return false;
+  }
+  run = [](Runner& r, std::string& why) {
+    ExtendGuardedStep(r.within_ms);
+    BarrierLine taken;
+    if (!r.TakeBarrierLine([](const BarrierLine& line) { return line.killed; }, r.within_ms, taken)) {
+      why = "the worker was not ended by force (no line " + QuotedText(kWorkerKilledLine) + " in " +
+            std::to_string(r.within_ms) + " ms)";
+      return false;
+    }
+    ++r.expectations;
+    Line("[%6lu ms] host: the worker was ended by force: call #%d, as expected", Elapsed(), taken.call);
     return true;
   };
   return true;
@@ -766,6 +790,7 @@ constexpr StepKind kSteps[] = {
     {"expect-calls", BuildExpectCalls},
     {"expect-within", BuildExpectWithin},
     {"expect-barrier", BuildExpectBarrier},
+    {"expect-worker-killed", BuildExpectWorkerKilled},
     {"step-timeout", BuildStepTimeout},
 };
 
@@ -777,7 +802,7 @@ bool BuildStep(Step& step, const Context& context, std::string& error) {
   std::vector<std::string> names;
   for (const StepKind& s : kSteps) names.emplace_back(s.name);
   for (const PushKind& kind : kPushKinds) names.emplace_back(kind.step);
-  const std::string close = Closest(step.command, names);
+  const std::string close = ClosestWord(step.command, names);
   error = "unknown step " + step.command + (close.empty() ? " (" + HostsimDocs() + " lists the steps)" : " (did you mean " + close + "?)");
   return false;
 }
@@ -923,12 +948,17 @@ int RunScenario(const Scenario& scenario, const RunOptions& options) {
   if (failed > total && (barrier_failed || UnexpectedBarrier(runner, barrier))) {
     failed = barrier.step;
     passed = std::min(passed, barrier.step);
-    const std::string accept = failed < total ? "an expect-barrier " + barrier.entry + " after the step accepts it"
-                                              : "the end has no step after it: end with unload, then expect-barrier " +
-                                                    barrier.entry;
-    Line("hostsim: %s: the plug-in's barrier stopped an exception in %s (%s): %s; %s",
-         StepLocation(scenario, failed).c_str(), barrier.entry.c_str(), barrier.reason.c_str(),
-         BarrierText(barrier).c_str(), accept.c_str());
+    const std::string step = barrier.killed ? "expect-worker-killed" : "expect-barrier " + barrier.entry;
+    const std::string accept = failed < total ? "an " + step + " after the step accepts it"
+                                              : "the end has no step after it: end with unload, then " + step;
+    if (barrier.killed) {
+      Line("hostsim: %s: the plug-in's worker had not left 2 s after its stop and was ended by force: %s; %s",
+           StepLocation(scenario, failed).c_str(), BarrierText(barrier).c_str(), accept.c_str());
+    } else {
+      Line("hostsim: %s: the plug-in's barrier stopped an exception in %s (%s): %s; %s",
+           StepLocation(scenario, failed).c_str(), barrier.entry.c_str(), barrier.reason.c_str(),
+           BarrierText(barrier).c_str(), accept.c_str());
+    }
   }
   if (failed <= total) {
     Line("hostsim: FAILED %s: %u of %u steps passed, %s", AtStep(scenario, failed).c_str(),

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "console.h"
+#include "source_lines.h"
 
 namespace hostsim {
 namespace {
@@ -29,6 +30,9 @@ DWORD g_simulator_thread = 0;
 char g_program[MAX_PATH] = "hostsim.exe";  // the program's file name, found before any fault
 DWORD g_guard_thread = 0;
 HANDLE g_wake = nullptr;  // a fault came, or the step changed
+
+std::mutex g_file_mutex;
+std::string g_plugin_file;  // NotePluginFile's
 
 std::atomic<bool> g_in_loader{false};
 // A fault met in a DllMain, as the first sight of it showed it.
@@ -286,6 +290,35 @@ std::string FaultName(unsigned long code, unsigned long access, unsigned long ad
   }
 }
 
+void NotePluginFile(const std::string& path) {
+  std::lock_guard lock(g_file_mutex);
+  g_plugin_file = path;
+}
+
+namespace {
+
+// ", broken.cpp:49" for an address `rva` into an image of `image_size` bytes,
+// when it is the plug-in's and its debug information names the line;
+// otherwise how to find it.
+std::string SourceOf(uint32_t rva, uint32_t image_size) {
+  std::string file;
+  {
+    std::lock_guard lock(g_file_mutex);
+    file = g_plugin_file;
+  }
+  if (file.empty()) return "";
+  const ImageLookup found = LookUpAddress(file, rva);
+  if (!found.read || found.image_size != image_size) return "";  // another module
+  if (found.source.line > 0) return ", " + found.source.file + ":" + std::to_string(found.source.line);
+  char address[16];
+  snprintf(address, sizeof address, "0x%08lX", static_cast<unsigned long>(found.image_base + rva));
+  const std::string resolve = "i686-w64-mingw32-addr2line -f -C -e " + file + " " + address;
+  if (found.has_lines) return " (no source line covers it; " + resolve + " names the function)";
+  return " (the DLL carries no debug information; built with it, " + resolve + " names the source line)";
+}
+
+}  // namespace
+
 std::string PlaceOf(const void* address) {
   const auto at = reinterpret_cast<uintptr_t>(address);
   MEMORY_BASIC_INFORMATION info{};
@@ -307,7 +340,10 @@ std::string PlaceOf(const void* address) {
     const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (nt->Signature == IMAGE_NT_SIGNATURE && exports.VirtualAddress && exports.Size) {
       const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
-      if (directory->Name) return reinterpret_cast<const char*>(base + directory->Name) + offset;
+      if (directory->Name) {
+        return reinterpret_cast<const char*>(base + directory->Name) + offset +
+               SourceOf(static_cast<uint32_t>(at - reinterpret_cast<uintptr_t>(base)), nt->OptionalHeader.SizeOfImage);
+      }
     }
   }
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal

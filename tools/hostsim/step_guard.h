@@ -75,8 +75,14 @@ class InPlugin {
 // handled inside its own code (a probe of memory) is let go.
 void ReportLoaderFault(bool load_failed, uintptr_t image_base, size_t image_size);
 
+// The plug-in's DLL file, before it is loaded: a fault in its image is named
+// with the source file and line its debug information gives (source_lines.h),
+// or with the command that finds them.
+void NotePluginFile(const std::string& path);
+
 // The text of an exception code ("access violation", "stack overflow", ...),
-// and where an address lies ("Broken.dll+0x1A2B", "0x00000000, in no module").
+// and where an address lies ("Broken.dll+0x1A2B", "0x00000000, in no module";
+// in the plug-in's image also "Broken.dll+0x1A2B, broken.cpp:49").
 std::string FaultName(unsigned long code, unsigned long access, unsigned long address_accessed, bool has_access);
 std::string PlaceOf(const void* address);
 

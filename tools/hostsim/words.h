@@ -50,8 +50,4 @@ bool ParseInteger(std::string_view text, int64_t low, int64_t high, int64_t& val
 // Hexadecimal digit pairs; spaces between them are allowed.
 bool ParseHex(std::string_view text, ByteBuffer& bytes);
 
-// The known word closest to `word` (at most two characters off), for "did you
-// mean" hints; "" when none is close.
-std::string Closest(std::string_view word, const std::vector<std::string>& known);
-
 }  // namespace hostsim

@@ -19,6 +19,7 @@
 #include "bridge/hex_text.h"
 #include "bridge/hex_text_paths.h"
 #include "bridge/host_api.h"
+#include "bridge/host_api_connection.h"
 #include "bridge/host_call.h"
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
@@ -334,7 +335,8 @@ void HostCallFigures(HMODULE dll) {
     std::printf("host call: the table did not load\n");
     return;
   }
-  HostApi api(connection);
+  HostApi api;
+  HostApiConnection::Connect(api, connection);
   const char* const packet_text = "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02";
   const uint32_t args[2] = {reinterpret_cast<uint32_t>(connection->signature.c_str()),
                             reinterpret_cast<uint32_t>(packet_text)};

@@ -90,7 +90,9 @@ install(TARGETS hostsim EXPORT NerevoSdkTargets RUNTIME DESTINATION bin)
 install(PROGRAMS scripts/wine-run DESTINATION bin)
 install(FILES cmake/mingw-i686.cmake src/shell/exports.def.in src/shell/plugin_identity.cpp.in
   DESTINATION ${NEREVO_SHARE_DIR})
-install(FILES docs/hostsim.md docs/writing-a-plugin.md DESTINATION share/doc/nerevo)
+install(FILES docs/hostsim.md docs/writing-a-plugin.md CHANGELOG.md DESTINATION share/doc/nerevo)
+# The example, to be copied out and built as it is (CMakePresets.json).
+install(DIRECTORY examples/echo DESTINATION ${NEREVO_SHARE_DIR}/examples PATTERN "build*" EXCLUDE)
 install(EXPORT NerevoSdkTargets NAMESPACE Nerevo:: DESTINATION lib/cmake/NerevoSdk)
 include(CMakePackageConfigHelpers)
 configure_package_config_file(cmake/NerevoSdkConfig.cmake.in ${CMAKE_BINARY_DIR}/NerevoSdkConfig.cmake
@@ -98,7 +100,7 @@ configure_package_config_file(cmake/NerevoSdkConfig.cmake.in ${CMAKE_BINARY_DIR}
 # Not refused by pointer size here: the config itself tells a build without
 # the toolchain file what it lacks.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/NerevoSdkConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+  VERSION ${NEREVO_KIT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${CMAKE_BINARY_DIR}/NerevoSdkConfig.cmake ${CMAKE_BINARY_DIR}/NerevoSdkConfigVersion.cmake
   cmake/nerevo_plugin.cmake DESTINATION lib/cmake/NerevoSdk)
 
@@ -243,6 +245,9 @@ add_test(NAME host_text_misuse COMMAND ${CMAKE_COMMAND} -DCOMPILER=${NEREVO_NATI
   -DINCLUDE=${CMAKE_SOURCE_DIR}/src -DSOURCE=${CMAKE_SOURCE_DIR}/tests/bridge/compile_fail/host_text_misuse.cpp
   "-DEXPECT=HostText::find counts bytes and can match inside a GBK character: use Find or Contains;HostText::substr can cut a GBK character;a byte of a HostText may be half a GBK character"
   -P ${CMAKE_SOURCE_DIR}/cmake/expect_compile_error.cmake)
+# The previous release's example, built against the kit as it is now.
+add_test(NAME previous_example COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-previous-example ${CMAKE_BINARY_DIR})
+set_tests_properties(previous_example PROPERTIES TIMEOUT 900)
 # The kit's answers to its users' mistakes (configuring and compiling only).
 add_test(NAME kit_mistakes COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-kit-mistakes ${CMAKE_BINARY_DIR})
 set_tests_properties(kit_mistakes PROPERTIES TIMEOUT 900)

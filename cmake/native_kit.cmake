@@ -30,8 +30,10 @@ install(EXPORT NerevoTestHostTargets NAMESPACE Nerevo:: DESTINATION lib/cmake/Ne
 include(CMakePackageConfigHelpers)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/NerevoTestHostConfig.cmake.in
   ${CMAKE_BINARY_DIR}/NerevoTestHostConfig.cmake INSTALL_DESTINATION lib/cmake/NerevoTestHost)
+# Architecture-independent, so that a build of another pointer size still
+# reads the config and its message of what it lacks.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/NerevoTestHostConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  VERSION ${NEREVO_KIT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${CMAKE_BINARY_DIR}/NerevoTestHostConfig.cmake ${CMAKE_BINARY_DIR}/NerevoTestHostConfigVersion.cmake
   DESTINATION lib/cmake/NerevoTestHost)
 

@@ -4,11 +4,8 @@
 // (0x40..0xFE except 0x7F) is one double-byte character; every other byte is a
 // character of its own (0x80, 0xFF, and a lead byte whose trail byte is
 // missing or invalid). A separator or a searched text is only recognised where
-// a character begins.
-//
-// kHexCleaningRule, the hex text decoder's variant: every byte 0x80 or above
-// begins a double-byte character and takes the byte after it along, whatever
-// that is; only a text's last byte stands alone.
+// a character begins. (The hex text decoder has a variant of its own,
+// bridge/hex_text.h.)
 #pragma once
 
 #include <cstddef>
@@ -25,7 +22,6 @@ struct GbkRule {
 };
 
 inline constexpr GbkRule kGbkRule{0x81, 0xFE, false};
-inline constexpr GbkRule kHexCleaningRule{0x80, 0xFF, true};
 
 constexpr bool IsGbkLeadByte(uint8_t b, const GbkRule& rule = kGbkRule) {
   return b >= rule.first_lead && b <= rule.last_lead;

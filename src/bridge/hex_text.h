@@ -23,6 +23,13 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "base/gbk_text.h"
+
+// The decoder's variant of the GBK rule (base/gbk_text.h), for the text it
+// cleans: every byte 0x80 or above begins a double-byte character and takes
+// the byte after it along, whatever that is; only a text's last byte stands
+// alone.
+inline constexpr GbkRule kHexCleaningRule{0x80, 0xFF, true};
 
 // Characters in the canonical text of `size` bytes.
 constexpr size_t HexTextLength(size_t size) { return size == 0 ? 0 : 3 * size - 1; }

@@ -10,6 +10,7 @@
 
 #include "base/gbk_text.h"
 #include "base/hex_digits.h"
+#include "bridge/hex_text.h"
 
 #define HEX_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
 #define HEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline

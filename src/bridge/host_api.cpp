@@ -260,200 +260,192 @@ auto RunInto(const SharedConnection& host, Output&& out, const Args&... args) {
 
 }  // namespace
 
-HostApi::HostApi(std::shared_ptr<const HostConnection> connection) noexcept : connection_(std::move(connection)) {}
-
-void HostApi::Connect(std::shared_ptr<const HostConnection> connection) noexcept {
-  connection_.store(std::move(connection));  // the one it replaces is released after the swap
-}
-
-std::shared_ptr<const HostConnection> HostApi::Connection() const noexcept { return connection_.load(); }
-
-// Each method takes one connection (Connection()), which lives to the end of
-// its statement, the reply's reading included. Arguments are passed in packet
+// Each method takes one connection (connection_.load()), which lives to the
+// end of its statement, the reply's reading included. Arguments are passed in packet
 // order, which is the argument order for every method but OutputLog.
 
-void HostApi::OutputLog(const GbkText& message, int32_t number) { Run<2>(Connection(), number, message); }
-GbkText HostApi::UinToUid(int64_t n) { return Run<3>(Connection(), n); }
-int64_t HostApi::UidToUin(const GbkText& uid) { return Run<4>(Connection(), uid); }
-GbkText HostApi::CachedNickname(int64_t n) { return Run<5>(Connection(), n); }
-GbkText HostApi::CachedGroupName(int64_t g) { return Run<6>(Connection(), g); }
-bool HostApi::HandleFriendRequest(int64_t a, int64_t r, int64_t n) { return Run<7>(Connection(), a, r, n); }
-bool HostApi::DeleteFriend(int64_t a, int64_t f) { return Run<8>(Connection(), a, f); }
-bool HostApi::LikeFriendCard(int64_t a, int64_t f, int32_t n) { return Run<9>(Connection(), a, f, n); }
-bool HostApi::SetFriendSpecialCare(int64_t a, int64_t f, bool on) { return Run<10>(Connection(), a, f, on); }
-bool HostApi::SetFriendDoNotDisturb(int64_t a, int64_t f, bool on) { return Run<11>(Connection(), a, f, on); }
-bool HostApi::LeaveGroup(int64_t a, int64_t g) { return Run<12>(Connection(), a, g); }
+void HostApi::OutputLog(const GbkText& message, int32_t number) { Run<2>(connection_.load(), number, message); }
+GbkText HostApi::UinToUid(int64_t n) { return Run<3>(connection_.load(), n); }
+int64_t HostApi::UidToUin(const GbkText& uid) { return Run<4>(connection_.load(), uid); }
+GbkText HostApi::CachedNickname(int64_t n) { return Run<5>(connection_.load(), n); }
+GbkText HostApi::CachedGroupName(int64_t g) { return Run<6>(connection_.load(), g); }
+bool HostApi::HandleFriendRequest(int64_t a, int64_t r, int64_t n) { return Run<7>(connection_.load(), a, r, n); }
+bool HostApi::DeleteFriend(int64_t a, int64_t f) { return Run<8>(connection_.load(), a, f); }
+bool HostApi::LikeFriendCard(int64_t a, int64_t f, int32_t n) { return Run<9>(connection_.load(), a, f, n); }
+bool HostApi::SetFriendSpecialCare(int64_t a, int64_t f, bool on) { return Run<10>(connection_.load(), a, f, on); }
+bool HostApi::SetFriendDoNotDisturb(int64_t a, int64_t f, bool on) { return Run<11>(connection_.load(), a, f, on); }
+bool HostApi::LeaveGroup(int64_t a, int64_t g) { return Run<12>(connection_.load(), a, g); }
 bool HostApi::InviteToGroup(int64_t a, int64_t g, const std::vector<int64_t>& ids) {
-  return Run<13>(Connection(), a, g, ids);
+  return Run<13>(connection_.load(), a, g, ids);
 }
 bool HostApi::RemoveGroupMembers(int64_t a, int64_t g, const std::vector<int64_t>& ids) {
-  return Run<14>(Connection(), a, g, ids);
+  return Run<14>(connection_.load(), a, g, ids);
 }
 bool HostApi::HandleGroupRequest(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5, int32_t n6,
                                  const GbkText& reason, bool flag) {
-  return Run<15>(Connection(), a, n1, n2, n3, n4, n5, n6, reason, flag);
+  return Run<15>(connection_.load(), a, n1, n2, n3, n4, n5, n6, reason, flag);
 }
 bool HostApi::HandleGroupRequest(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5, int32_t n6,
                                  bool flag) {
-  return Run<15>(Connection(), a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
+  return Run<15>(connection_.load(), a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
 }
 bool HostApi::HandleGroupRequestFiltered(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5,
                                          int32_t n6, const GbkText& reason, bool flag) {
-  return Run<16>(Connection(), a, n1, n2, n3, n4, n5, n6, reason, flag);
+  return Run<16>(connection_.load(), a, n1, n2, n3, n4, n5, n6, reason, flag);
 }
 bool HostApi::HandleGroupRequestFiltered(int64_t a, int32_t n1, int32_t n2, int64_t n3, int64_t n4, int64_t n5,
                                          int32_t n6, bool flag) {
-  return Run<16>(Connection(), a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
+  return Run<16>(connection_.load(), a, n1, n2, n3, n4, n5, n6, GbkText(), flag);
 }
 GbkText HostApi::GroupOfflineFileLink(int64_t a, int64_t g, int32_t n, const GbkText& t) {
-  return Run<17>(Connection(), a, g, n, t);
+  return Run<17>(connection_.load(), a, g, n, t);
 }
 int32_t HostApi::GetAbnormalGroupMembers(int64_t a, int64_t g, std::vector<int64_t>& out) {
-  return RunInto<18>(Connection(), out, a, g);
+  return RunInto<18>(connection_.load(), out, a, g);
 }
 int32_t HostApi::GetGroupMembers(int64_t a, int64_t g, std::vector<MemberEntry>& out) {
-  return RunInto<19>(Connection(), out, a, g);
+  return RunInto<19>(connection_.load(), out, a, g);
 }
-bool HostApi::SetGroupName(int64_t a, int64_t g, const GbkText& t) { return Run<20>(Connection(), a, g, t); }
-bool HostApi::SetGroupRemark(int64_t a, int64_t g, const GbkText& t) { return Run<21>(Connection(), a, g, t); }
+bool HostApi::SetGroupName(int64_t a, int64_t g, const GbkText& t) { return Run<20>(connection_.load(), a, g, t); }
+bool HostApi::SetGroupRemark(int64_t a, int64_t g, const GbkText& t) { return Run<21>(connection_.load(), a, g, t); }
 bool HostApi::SendGroupMessage(int64_t a, int64_t g, const GbkText& m, int32_t* n1, int32_t* n2) {
-  return RunInto<22>(Connection(), SentNumbers{n1, n2}, a, g, m);
+  return RunInto<22>(connection_.load(), SentNumbers{n1, n2}, a, g, m);
 }
 bool HostApi::SendTempMessage(int64_t a, int64_t g, int64_t member, const GbkText& m, int32_t* n1, int32_t* n2) {
-  return RunInto<23>(Connection(), SentNumbers{n1, n2}, a, g, member, m);
+  return RunInto<23>(connection_.load(), SentNumbers{n1, n2}, a, g, member, m);
 }
 bool HostApi::SendFriendMessage(int64_t a, int64_t f, const GbkText& m, int32_t* n1, int32_t* n2) {
-  return RunInto<24>(Connection(), SentNumbers{n1, n2}, a, f, m);
+  return RunInto<24>(connection_.load(), SentNumbers{n1, n2}, a, f, m);
 }
-GbkText HostApi::GetCookies(int64_t a, const GbkText& t) { return Run<25>(Connection(), a, t); }
-bool HostApi::SetGroupMuteAll(int64_t a, int64_t g, bool on) { return Run<26>(Connection(), a, g, on); }
-bool HostApi::LimitGroupPostRate(int64_t a, int64_t g, int32_t n) { return Run<27>(Connection(), a, g, n); }
-void HostApi::SetMemberCard(int64_t a, int64_t g, int64_t m, const GbkText& t) { Run<28>(Connection(), a, g, m, t); }
-bool HostApi::SetGroupAdmin(int64_t a, int64_t g, int64_t m, bool on) { return Run<29>(Connection(), a, g, m, on); }
-bool HostApi::GroupCheckIn(int64_t a, int64_t g) { return Run<30>(Connection(), a, g); }
-GbkText HostApi::GetFrameworkAccounts() { return Run<31>(Connection()); }
-GbkText HostApi::GetClientKey(int64_t a) { return Run<32>(Connection(), a); }
-bool HostApi::MuteGroupMember(int64_t a, int64_t g, int64_t m, int32_t s) { return Run<33>(Connection(), a, g, m, s); }
-int32_t HostApi::GetFriendList(int64_t a, std::vector<FriendEntry>& out) { return RunInto<34>(Connection(), out, a); }
-int32_t HostApi::GetGroupList(int64_t a, std::vector<GroupEntry>& out) { return RunInto<35>(Connection(), out, a); }
+GbkText HostApi::GetCookies(int64_t a, const GbkText& t) { return Run<25>(connection_.load(), a, t); }
+bool HostApi::SetGroupMuteAll(int64_t a, int64_t g, bool on) { return Run<26>(connection_.load(), a, g, on); }
+bool HostApi::LimitGroupPostRate(int64_t a, int64_t g, int32_t n) { return Run<27>(connection_.load(), a, g, n); }
+void HostApi::SetMemberCard(int64_t a, int64_t g, int64_t m, const GbkText& t) { Run<28>(connection_.load(), a, g, m, t); }
+bool HostApi::SetGroupAdmin(int64_t a, int64_t g, int64_t m, bool on) { return Run<29>(connection_.load(), a, g, m, on); }
+bool HostApi::GroupCheckIn(int64_t a, int64_t g) { return Run<30>(connection_.load(), a, g); }
+GbkText HostApi::GetFrameworkAccounts() { return Run<31>(connection_.load()); }
+GbkText HostApi::GetClientKey(int64_t a) { return Run<32>(connection_.load(), a); }
+bool HostApi::MuteGroupMember(int64_t a, int64_t g, int64_t m, int32_t s) { return Run<33>(connection_.load(), a, g, m, s); }
+int32_t HostApi::GetFriendList(int64_t a, std::vector<FriendEntry>& out) { return RunInto<34>(connection_.load(), out, a); }
+int32_t HostApi::GetGroupList(int64_t a, std::vector<GroupEntry>& out) { return RunInto<35>(connection_.load(), out, a); }
 int32_t HostApi::GetGroupAdmins(int64_t a, int64_t g, std::vector<int64_t>& out) {
-  return RunInto<36>(Connection(), out, a, g);
+  return RunInto<36>(connection_.load(), out, a, g);
 }
 bool HostApi::RecallGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2) {
-  return Run<37>(Connection(), a, g, n1, n2);
+  return Run<37>(connection_.load(), a, g, n1, n2);
 }
 bool HostApi::SetMemberTitle(int64_t a, int64_t g, int64_t m, const GbkText& t) {
-  return Run<38>(Connection(), a, g, m, t);
+  return Run<38>(connection_.load(), a, g, m, t);
 }
-GbkText HostApi::FetchLoginQrCode() { return Run<39>(Connection()); }
-GbkText HostApi::QueryLoginQrCode(int32_t n) { return Run<40>(Connection(), n); }
+GbkText HostApi::FetchLoginQrCode() { return Run<39>(connection_.load()); }
+GbkText HostApi::QueryLoginQrCode(int32_t n) { return Run<40>(connection_.load(), n); }
 bool HostApi::GetGroupMember(int64_t a, int64_t g, int64_t m, MemberEntry& out) {
-  return RunInto<41>(Connection(), out, a, g, m);
+  return RunInto<41>(connection_.load(), out, a, g, m);
 }
-GbkText HostApi::GetStrangerNickname(int64_t a, int64_t s) { return Run<42>(Connection(), a, s); }
-int32_t HostApi::GetStrangerLevel(int64_t a, int64_t s) { return Run<43>(Connection(), a, s); }
-bool HostApi::AddPasswordAccount(int64_t a, const GbkText& p, int32_t n) { return Run<44>(Connection(), a, p, n); }
-int32_t HostApi::PasswordLogin(int64_t a) { return Run<45>(Connection(), a); }
-GbkText HostApi::GetSliderLinkOfficial(int64_t a) { return Run<46>(Connection(), a); }
-int32_t HostApi::SubmitSliderTicket(int64_t a, const GbkText& t) { return Run<47>(Connection(), a, t); }
-GbkText HostApi::GetSliderLinkProxy(int64_t a) { return Run<48>(Connection(), a); }
-GbkText HostApi::GetSliderTicketProxy(int64_t a) { return Run<49>(Connection(), a); }
-bool HostApi::SendDeviceLockCode(int64_t a) { return Run<50>(Connection(), a); }
-bool HostApi::SubmitDeviceLockCode(int64_t a, const GbkText& c) { return Run<51>(Connection(), a, c); }
-bool HostApi::GetGroupInfo(int64_t a, int64_t g, GroupEntry& out) { return RunInto<52>(Connection(), out, a, g); }
-GbkText HostApi::GetFrameworkName() { return Run<53>(Connection()); }
-GbkText HostApi::GetFrameworkVersion() { return Run<54>(Connection()); }
+GbkText HostApi::GetStrangerNickname(int64_t a, int64_t s) { return Run<42>(connection_.load(), a, s); }
+int32_t HostApi::GetStrangerLevel(int64_t a, int64_t s) { return Run<43>(connection_.load(), a, s); }
+bool HostApi::AddPasswordAccount(int64_t a, const GbkText& p, int32_t n) { return Run<44>(connection_.load(), a, p, n); }
+int32_t HostApi::PasswordLogin(int64_t a) { return Run<45>(connection_.load(), a); }
+GbkText HostApi::GetSliderLinkOfficial(int64_t a) { return Run<46>(connection_.load(), a); }
+int32_t HostApi::SubmitSliderTicket(int64_t a, const GbkText& t) { return Run<47>(connection_.load(), a, t); }
+GbkText HostApi::GetSliderLinkProxy(int64_t a) { return Run<48>(connection_.load(), a); }
+GbkText HostApi::GetSliderTicketProxy(int64_t a) { return Run<49>(connection_.load(), a); }
+bool HostApi::SendDeviceLockCode(int64_t a) { return Run<50>(connection_.load(), a); }
+bool HostApi::SubmitDeviceLockCode(int64_t a, const GbkText& c) { return Run<51>(connection_.load(), a, c); }
+bool HostApi::GetGroupInfo(int64_t a, int64_t g, GroupEntry& out) { return RunInto<52>(connection_.load(), out, a, g); }
+GbkText HostApi::GetFrameworkName() { return Run<53>(connection_.load()); }
+GbkText HostApi::GetFrameworkVersion() { return Run<54>(connection_.load()); }
 GbkText HostApi::PublishGroupNotice(int64_t a, int64_t g, const GbkText& c, bool o1, bool o2, bool o3, bool o4,
                                    bool o5) {
-  return Run<55>(Connection(), a, g, c, o1, o2, o3, o4, o5);
+  return Run<55>(connection_.load(), a, g, c, o1, o2, o3, o4, o5);
 }
 GbkText HostApi::PublishStatusPost(int64_t a, const GbkText& c, bool o1, bool o2) {
-  return Run<56>(Connection(), a, c, o1, o2);
+  return Run<56>(connection_.load(), a, c, o1, o2);
 }
-void HostApi::SetFriendRemark(int64_t a, int64_t f, const GbkText& t) { Run<57>(Connection(), a, f, t); }
-void HostApi::PublishSignature(int64_t a, const GbkText& t, int32_t n) { Run<58>(Connection(), a, t, n); }
+void HostApi::SetFriendRemark(int64_t a, int64_t f, const GbkText& t) { Run<57>(connection_.load(), a, f, t); }
+void HostApi::PublishSignature(int64_t a, const GbkText& t, int32_t n) { Run<58>(connection_.load(), a, t, n); }
 bool HostApi::ShareMusicToGroup(int64_t a, int64_t g, int32_t k, const GbkText& t1, const GbkText& t2,
                                 const GbkText& t3, const GbkText& t4, const GbkText& t5) {
-  return Run<59>(Connection(), a, g, k, t1, t2, t3, t4, t5);
+  return Run<59>(connection_.load(), a, g, k, t1, t2, t3, t4, t5);
 }
 bool HostApi::ShareMusicToFriend(int64_t a, int64_t f, int32_t k, const GbkText& t1, const GbkText& t2,
                                  const GbkText& t3, const GbkText& t4, const GbkText& t5) {
-  return Run<60>(Connection(), a, f, k, t1, t2, t3, t4, t5);
+  return Run<60>(connection_.load(), a, f, k, t1, t2, t3, t4, t5);
 }
-bool HostApi::SetGroupNotifyMode(int64_t a, int64_t g, int32_t m) { return Run<61>(Connection(), a, g, m); }
+bool HostApi::SetGroupNotifyMode(int64_t a, int64_t g, int32_t m) { return Run<61>(connection_.load(), a, g, m); }
 int32_t HostApi::GetFriendRequestsFiltered(int64_t a, std::vector<FriendRequestEntry>& out) {
-  return RunInto<62>(Connection(), out, a);
+  return RunInto<62>(connection_.load(), out, a);
 }
-bool HostApi::HandleFriendRequestFiltered(int64_t a, int64_t r) { return Run<63>(Connection(), a, r); }
-bool HostApi::SetNickname(int64_t a, const GbkText& t) { return Run<64>(Connection(), a, t); }
-int32_t HostApi::GetLatestFeeds(int64_t a, std::vector<FeedEntry>& out) { return RunInto<65>(Connection(), out, a); }
-void HostApi::LikeFriendPost(int64_t a, int64_t f, const GbkText& t, bool on) { Run<66>(Connection(), a, f, t, on); }
-bool HostApi::PokeFriend(int64_t a, int64_t f) { return Run<67>(Connection(), a, f); }
-bool HostApi::PokeGroupMember(int64_t a, int64_t g, int64_t m) { return Run<68>(Connection(), a, g, m); }
-int32_t HostApi::GroupLuckyDrawsLeft(int64_t a, int64_t g) { return Run<69>(Connection(), a, g); }
-int32_t HostApi::FriendLuckyDrawsLeft(int64_t a, int64_t f) { return Run<70>(Connection(), a, f); }
-bool HostApi::DrawGroupLuckyCharacter(int64_t a, int64_t g) { return Run<71>(Connection(), a, g); }
-bool HostApi::DrawFriendLuckyCharacter(int64_t a, int64_t f) { return Run<72>(Connection(), a, f); }
+bool HostApi::HandleFriendRequestFiltered(int64_t a, int64_t r) { return Run<63>(connection_.load(), a, r); }
+bool HostApi::SetNickname(int64_t a, const GbkText& t) { return Run<64>(connection_.load(), a, t); }
+int32_t HostApi::GetLatestFeeds(int64_t a, std::vector<FeedEntry>& out) { return RunInto<65>(connection_.load(), out, a); }
+void HostApi::LikeFriendPost(int64_t a, int64_t f, const GbkText& t, bool on) { Run<66>(connection_.load(), a, f, t, on); }
+bool HostApi::PokeFriend(int64_t a, int64_t f) { return Run<67>(connection_.load(), a, f); }
+bool HostApi::PokeGroupMember(int64_t a, int64_t g, int64_t m) { return Run<68>(connection_.load(), a, g, m); }
+int32_t HostApi::GroupLuckyDrawsLeft(int64_t a, int64_t g) { return Run<69>(connection_.load(), a, g); }
+int32_t HostApi::FriendLuckyDrawsLeft(int64_t a, int64_t f) { return Run<70>(connection_.load(), a, f); }
+bool HostApi::DrawGroupLuckyCharacter(int64_t a, int64_t g) { return Run<71>(connection_.load(), a, g); }
+bool HostApi::DrawFriendLuckyCharacter(int64_t a, int64_t f) { return Run<72>(connection_.load(), a, f); }
 bool HostApi::GroupAiVoiceChat(int64_t a, int64_t g, const GbkText& t1, const GbkText& t2) {
-  return Run<73>(Connection(), a, g, t1, t2);
+  return Run<73>(connection_.load(), a, g, t1, t2);
 }
-GbkText HostApi::StartQrAssistedLogin(int64_t a) { return Run<74>(Connection(), a); }
-int32_t HostApi::QrAssistedLoginHeartbeat(int64_t a, const GbkText& t) { return Run<75>(Connection(), a, t); }
+GbkText HostApi::StartQrAssistedLogin(int64_t a) { return Run<74>(connection_.load(), a); }
+int32_t HostApi::QrAssistedLoginHeartbeat(int64_t a, const GbkText& t) { return Run<75>(connection_.load(), a, t); }
 GbkText HostApi::ClaimGroupRedPacket(int64_t a, int64_t g, int64_t n, const GbkText& t1, const GbkText& t2,
                                      const GbkText& t3) {
-  return Run<76>(Connection(), a, g, n, t1, t2, t3);
+  return Run<76>(connection_.load(), a, g, n, t1, t2, t3);
 }
 GbkText HostApi::SendFunctionPacket(int64_t a, int32_t n1, const GbkText& t, const ByteBuffer& b, int32_t n2) {
-  return Run<77>(Connection(), a, n1, t, b, n2);
+  return Run<77>(connection_.load(), a, n1, t, b, n2);
 }
-bool HostApi::CanLoginAgain(int64_t a) { return Run<78>(Connection(), a); }
-bool HostApi::BringOnline(int64_t a) { return Run<79>(Connection(), a); }
-bool HostApi::TakeOffline(int64_t a) { return Run<80>(Connection(), a); }
-bool HostApi::RemoveAccount(int64_t a) { return Run<81>(Connection(), a); }
+bool HostApi::CanLoginAgain(int64_t a) { return Run<78>(connection_.load(), a); }
+bool HostApi::BringOnline(int64_t a) { return Run<79>(connection_.load(), a); }
+bool HostApi::TakeOffline(int64_t a) { return Run<80>(connection_.load(), a); }
+bool HostApi::RemoveAccount(int64_t a) { return Run<81>(connection_.load(), a); }
 GbkText HostApi::UploadGroupPicture(int64_t a, int64_t g, int32_t k, const ByteBuffer& b) {
-  return Run<82>(Connection(), a, g, k, b);
+  return Run<82>(connection_.load(), a, g, k, b);
 }
 GbkText HostApi::UploadFriendPicture(int64_t a, int64_t f, int32_t k, const ByteBuffer& b) {
-  return Run<83>(Connection(), a, f, k, b);
+  return Run<83>(connection_.load(), a, f, k, b);
 }
-GbkText HostApi::UploadGroupVideo(int64_t a, int64_t g, const ByteBuffer& b) { return Run<84>(Connection(), a, g, b); }
-GbkText HostApi::UploadFriendVideo(int64_t a, int64_t f, const ByteBuffer& b) { return Run<85>(Connection(), a, f, b); }
+GbkText HostApi::UploadGroupVideo(int64_t a, int64_t g, const ByteBuffer& b) { return Run<84>(connection_.load(), a, g, b); }
+GbkText HostApi::UploadFriendVideo(int64_t a, int64_t f, const ByteBuffer& b) { return Run<85>(connection_.load(), a, f, b); }
 GbkText HostApi::UploadFriendVoice(int64_t a, int64_t f, const ByteBuffer& b, bool flag) {
-  return Run<86>(Connection(), a, f, b, flag);
+  return Run<86>(connection_.load(), a, f, b, flag);
 }
 GbkText HostApi::UploadGroupVoice(int64_t a, int64_t g, const ByteBuffer& b, int32_t k, bool flag) {
-  return Run<87>(Connection(), a, g, b, k, flag);
+  return Run<87>(connection_.load(), a, g, b, k, flag);
 }
 GbkText HostApi::CollectGroupPayments(int64_t a, int64_t g, const GbkText& t, const std::vector<CollectionEntry>& e) {
-  return Run<88>(Connection(), a, g, t, e);
+  return Run<88>(connection_.load(), a, g, t, e);
 }
-GbkText HostApi::GroupVoiceLink(int64_t a, int64_t g, const GbkText& t) { return Run<89>(Connection(), a, g, t); }
-GbkText HostApi::FriendVoiceLink(int64_t a, int64_t f, const GbkText& t) { return Run<90>(Connection(), a, f, t); }
-GbkText HostApi::GroupShortVideoLink(int64_t a, int64_t g, const GbkText& t) { return Run<91>(Connection(), a, g, t); }
-GbkText HostApi::FriendShortVideoLink(int64_t a, int64_t f, const GbkText& t) { return Run<92>(Connection(), a, f, t); }
+GbkText HostApi::GroupVoiceLink(int64_t a, int64_t g, const GbkText& t) { return Run<89>(connection_.load(), a, g, t); }
+GbkText HostApi::FriendVoiceLink(int64_t a, int64_t f, const GbkText& t) { return Run<90>(connection_.load(), a, f, t); }
+GbkText HostApi::GroupShortVideoLink(int64_t a, int64_t g, const GbkText& t) { return Run<91>(connection_.load(), a, g, t); }
+GbkText HostApi::FriendShortVideoLink(int64_t a, int64_t f, const GbkText& t) { return Run<92>(connection_.load(), a, f, t); }
 bool HostApi::SendGroupCard(int64_t a, int64_t g, const GbkText& c, int32_t* n1, int32_t* n2) {
-  return RunInto<93>(Connection(), SentNumbers{n1, n2}, a, g, c);
+  return RunInto<93>(connection_.load(), SentNumbers{n1, n2}, a, g, c);
 }
-GbkText HostApi::GetGroupShareCard(int64_t a, int64_t g) { return Run<94>(Connection(), a, g); }
+GbkText HostApi::GetGroupShareCard(int64_t a, int64_t g) { return Run<94>(connection_.load(), a, g); }
 bool HostApi::ReactToGroupMessage(int64_t a, int64_t g, int32_t n1, int32_t n2, bool on) {
-  return Run<95>(Connection(), a, g, n1, n2, on);
+  return Run<95>(connection_.load(), a, g, n1, n2, on);
 }
 GbkText HostApi::UploadVerificationParams1(int64_t a, const GbkText& t1, const GbkText& t2) {
-  return Run<96>(Connection(), a, t1, t2);
+  return Run<96>(connection_.load(), a, t1, t2);
 }
 GbkText HostApi::UploadVerificationParams2(int64_t a, const GbkText& t1, const GbkText& t2, const GbkText& t3) {
-  return Run<97>(Connection(), a, t1, t2, t3);
+  return Run<97>(connection_.load(), a, t1, t2, t3);
 }
-GbkText HostApi::ConfirmVerificationSmsSent(int64_t a) { return Run<98>(Connection(), a); }
+GbkText HostApi::ConfirmVerificationSmsSent(int64_t a) { return Run<98>(connection_.load(), a); }
 bool HostApi::SendGroupOfflineFile(int64_t a, int64_t g, const ByteBuffer& b, const GbkText& t) {
-  return Run<99>(Connection(), a, g, b, t);
+  return Run<99>(connection_.load(), a, g, b, t);
 }
 bool HostApi::SendFriendOfflineFile(int64_t a, int64_t f, const ByteBuffer& b, const GbkText& t) {
-  return Run<100>(Connection(), a, f, b, t);
+  return Run<100>(connection_.load(), a, f, b, t);
 }
-bool HostApi::UpdateAvatar(int64_t a, const ByteBuffer& b) { return Run<101>(Connection(), a, b); }
-bool HostApi::UpdateGroupAvatar(int64_t a, int64_t g, const ByteBuffer& b) { return Run<102>(Connection(), a, g, b); }
-GbkText HostApi::GetLevelAcceleration(int64_t a) { return Run<103>(Connection(), a); }
+bool HostApi::UpdateAvatar(int64_t a, const ByteBuffer& b) { return Run<101>(connection_.load(), a, b); }
+bool HostApi::UpdateGroupAvatar(int64_t a, int64_t g, const ByteBuffer& b) { return Run<102>(connection_.load(), a, g, b); }
+GbkText HostApi::GetLevelAcceleration(int64_t a) { return Run<103>(connection_.load(), a); }
 
 std::string HundredthsText(int32_t hundredths) {
   const int64_t v = hundredths;

@@ -22,13 +22,10 @@
 // allocates nothing beyond what its size allows. List methods return the
 // number of entries they put in the list.
 //
-// The one thing a HostApi holds is its connection (host_connection.h), which
-// a handshake may replace while calls run on other threads: each call takes
-// the connection current when it starts and keeps it to its end, so it looks
-// its function up in, and passes the signature of, one and the same
-// handshake. Without a connection every method gives its empty result. A
-// connection to a stand-in host (host_connection.h: HostEndpoint, such as the
-// kit's test host) gets every call's packet in place of the host.
+// A plug-in gets its HostApi from the shell (or the kit's test host), which
+// connects it to the host; without a connection every method gives its empty
+// result. How it is connected is the shell's business
+// (bridge/host_api_connection.h).
 #pragma once
 
 #include <atomic>
@@ -44,14 +41,8 @@ struct HostConnection;
 class HostApi {
  public:
   HostApi() = default;  // not connected
-  explicit HostApi(std::shared_ptr<const HostConnection> connection) noexcept;
   HostApi(const HostApi&) = delete;
   HostApi& operator=(const HostApi&) = delete;
-
-  // Calls that start from now on run on `connection` (null: on none); calls
-  // already running finish on theirs.
-  void Connect(std::shared_ptr<const HostConnection> connection) noexcept;
-  std::shared_ptr<const HostConnection> Connection() const noexcept;
 
   // ---- slots 2 to 6: the host, conversions, the host's cache ----
   void OutputLog(const GbkText& text, int32_t number = 0);     // 2
@@ -195,5 +186,6 @@ class HostApi {
   GbkText GetLevelAcceleration(int64_t account);                                      // 103
 
  private:
+  friend struct HostApiConnection;  // bridge/host_api_connection.h
   std::atomic<std::shared_ptr<const HostConnection>> connection_;
 };

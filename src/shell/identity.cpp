@@ -6,6 +6,7 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
+#include "bridge/host_api_connection.h"
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
 #include "shell/plugin_state.h"
@@ -65,6 +66,6 @@ void FetchHostFunctionTable(uint32_t callback_address, const GbkText& signature)
   // Built whole before the worker can see it; calls running on the connection
   // it replaces finish on that one.
   if (auto connection = MakeHostConnection(HexTextToBytes(text), signature)) {
-    Host().Connect(std::move(connection));
+    HostApiConnection::Connect(Host(), std::move(connection));
   }
 }

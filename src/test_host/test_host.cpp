@@ -10,6 +10,7 @@
 
 #include "base/closest_word.h"
 #include "bridge/hex_text.h"
+#include "bridge/host_api_connection.h"
 #include "bridge/host_api_records.h"
 #include "bridge/host_connection.h"
 #include "bridge/packet_reader.h"
@@ -362,10 +363,10 @@ std::string TestHost::Call::ToString() const {
 }
 
 TestHost::TestHost() : endpoint_(std::make_shared<Endpoint>()) {
-  api_.Connect(MakeHostConnection(endpoint_));
+  HostApiConnection::Connect(api_, MakeHostConnection(endpoint_));
 }
 
-TestHost::~TestHost() { api_.Connect(nullptr); }
+TestHost::~TestHost() { HostApiConnection::Connect(api_, nullptr); }
 
 const HostFunction* TestHost::FindFunction(std::string_view function) {
   const HostFunction* f = FindHostFunction(function);

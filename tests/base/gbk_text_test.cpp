@@ -1,4 +1,5 @@
 #include "base/gbk_text.h"
+#include "bridge/hex_text.h"  // kHexCleaningRule
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "bridge/host_api_connection.h"
 #include "bridge/host_call.h"
 #include "bridge/host_connection.h"
 #include "host_fixture.h"
@@ -419,15 +420,15 @@ TEST_F(HostApiTest, OnlyNonZeroIntegerEntriesAreCallable) {
   table.Set("取框架QQ", static_cast<int32_t>(host_.Functions()[0].address));
   host_.SetTableText(BytesToHexText(table.Serialize().value_or(ByteBuffer())));
   Connect();
-  EXPECT_EQ(HostFunctionAddress(*api_.Connection(), "账号_上线"), 0u);
-  EXPECT_NE(HostFunctionAddress(*api_.Connection(), "取框架QQ"), 0u);
+  EXPECT_EQ(HostFunctionAddress(*HostApiConnection::Of(api_), "账号_上线"), 0u);
+  EXPECT_NE(HostFunctionAddress(*HostApiConnection::Of(api_), "取框架QQ"), 0u);
 
   HashTable texts;
   texts.Init(table_kind::kText, table_kind::kText);
   texts.Set("账号_上线", "12345678");
   host_.SetTableText(BytesToHexText(texts.Serialize().value_or(ByteBuffer())));
   Connect();
-  EXPECT_EQ(HostFunctionAddress(*api_.Connection(), "账号_上线"), 0u);
+  EXPECT_EQ(HostFunctionAddress(*HostApiConnection::Of(api_), "账号_上线"), 0u);
   EXPECT_FALSE(api_.BringOnline(999));
 }
 
@@ -460,7 +461,8 @@ TEST_F(HostApiTest, EachHostApiCallsThroughItsOwnTableAndSignature) {
   HashTable table;
   table.Init(table_kind::kText, table_kind::kInt32);
   table.Set("账号_上线", static_cast<int32_t>(uin_to_uid));
-  HostApi other(MakeHostConnection(table.Serialize().value_or(ByteBuffer()), "another signature"));
+  HostApi other;
+  HostApiConnection::Connect(other, MakeHostConnection(table.Serialize().value_or(ByteBuffer()), "another signature"));
   other.BringOnline(1);
   api_.BringOnline(2);
   EXPECT_EQ(other.GetFrameworkAccounts(), "");  // not in its table: no call
@@ -481,11 +483,11 @@ TEST_F(HostApiTest, ACallKeepsItsConnectionWhileAnotherReplacesIt) {
   std::shared_ptr<const HostConnection> first =
       MakeHostConnection(HexTextToBytes(host_.TableText()), "first signature");
   const std::weak_ptr<const HostConnection> watch = first;
-  api_.Connect(std::move(first));
+  HostApiConnection::Connect(api_, std::move(first));
   bool alive_during_call = false;
   host_.SetCallObserver([&](const hostsim::HostCall&) {
     host_.SetCallObserver(nullptr);
-    api_.Connect(MakeHostConnection(HexTextToBytes(host_.TableText()), "second signature"));
+    HostApiConnection::Connect(api_, MakeHostConnection(HexTextToBytes(host_.TableText()), "second signature"));
     alive_during_call = !watch.expired();
   });
   api_.BringOnline(1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/host_api.h"
+#include "bridge/host_api_connection.h"
 #include "bridge/host_catalogue.h"
 #include "bridge/host_connection.h"
 
@@ -32,7 +33,8 @@ class Recorder : public HostEndpoint {
 
 TEST(HostEndpoint, GetsEveryCallWithItsPacketAndReferencedBytes) {
   auto recorder = std::make_shared<Recorder>();
-  HostApi api(MakeHostConnection(recorder));
+  HostApi api;
+  HostApiConnection::Connect(api, MakeHostConnection(recorder));
   recorder->reply = "01";
   EXPECT_TRUE(api.BringOnline(999));
   const ByteBuffer voice = {1, 2, 3};
@@ -55,7 +57,8 @@ TEST(HostEndpoint, GetsEveryCallWithItsPacketAndReferencedBytes) {
 
 TEST(HostEndpoint, AnEmptyReplyGivesTheEmptyResults) {
   auto recorder = std::make_shared<Recorder>();
-  HostApi api(MakeHostConnection(recorder));
+  HostApi api;
+  HostApiConnection::Connect(api, MakeHostConnection(recorder));
   std::vector<FriendEntry> friends = {{1, "x"}};
   EXPECT_FALSE(api.CanLoginAgain(1));
   EXPECT_EQ(api.GetFrameworkAccounts(), "");

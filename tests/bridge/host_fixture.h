@@ -11,6 +11,7 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
+#include "bridge/host_api_connection.h"
 #include "bridge/host_connection.h"
 #include "hostsim/simulated_host.h"
 
@@ -23,7 +24,7 @@ class HostBridge : public ::testing::Test {
   void SetUp() override { Connect(); }
   // Connects api_ afresh to the host's table as it is now (to none when the
   // table refuses its text).
-  void Connect() { api_.Connect(MakeHostConnection(HexTextToBytes(host_.TableText()), kSignature)); }
+  void Connect() { HostApiConnection::Connect(api_, MakeHostConnection(HexTextToBytes(host_.TableText()), kSignature)); }
   void Reply(const std::string& name, const std::string& text) {
     host_.SetReply(name, hostsim::ScriptedReply::Text(text));
   }

@@ -215,6 +215,21 @@ TEST(ScenarioRun, CommandLineMistakesAreNamed) {
       << latin1.output;
 }
 
+// --help shows what an author uses; Nerevo's demonstration keeps its options
+// to --demo --help.
+TEST(ScenarioRun, HelpShowsTheAuthorsOptionsAndTheDemoItsOwn) {
+  test::TempFolder folder;
+  const test::HostsimRun help = test::RunHostsim("--help", folder.File("out.txt"));
+  EXPECT_EQ(help.exit_code, 0u) << help.output;
+  EXPECT_NE(help.output.find("usage: hostsim <plugin.dll> [--scenario <file>] [--raw]"), std::string::npos) << help.output;
+  for (const char* demo : {"--demo", "--triggers", "--allow", "--accounts"}) {
+    EXPECT_EQ(help.output.find(demo), std::string::npos) << demo << ": " << help.output;
+  }
+  const test::HostsimRun demo = test::RunHostsim("--demo --help", folder.File("out.txt"));
+  EXPECT_EQ(demo.exit_code, 0u) << demo.output;
+  EXPECT_NE(demo.output.find("--triggers"), std::string::npos) << demo.output;
+}
+
 TEST(ScenarioRun, AMalformedAccountListIsAnErrorWithItsPlace) {
   test::TempFolder folder;
   const std::string dll = folder.CopyDll();  // named: GCC 12 warns falsely on a temporary here

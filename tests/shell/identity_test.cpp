@@ -14,6 +14,7 @@
 
 #include "bridge/hex_text.h"
 #include "bridge/host_api.h"
+#include "bridge/host_api_connection.h"
 #include "bridge/host_call.h"
 #include "hostsim/plugin_host.h"
 #include "hostsim/simulated_host.h"
@@ -96,7 +97,7 @@ class Identity : public ::testing::Test {
   void SetUp() override { StartUp(); }
   // The entry of `name` in the table the plug-in's HostApi is connected to.
   static uint32_t ConnectedAddress(const GbkText& name) {
-    const std::shared_ptr<const HostConnection> connection = Host().Connection();
+    const std::shared_ptr<const HostConnection> connection = HostApiConnection::Of(Host());
     return connection ? HostFunctionAddress(*connection, name) : 0;
   }
   hostsim::SimulatedHost host_;
@@ -122,8 +123,8 @@ TEST_F(Identity, LoadsTheHostTableFetchedDuringTheCall) {
   EXPECT_EQ(host_.TableRequests(), 1);
   EXPECT_EQ(ConnectedAddress("账号_上线"), host_.Functions()[0].address);
   EXPECT_EQ(ConnectedAddress("输出日志"), 0u);
-  ASSERT_NE(Host().Connection(), nullptr);
-  EXPECT_EQ(Host().Connection()->signature, kSignature);
+  ASSERT_NE(HostApiConnection::Of(Host()), nullptr);
+  EXPECT_EQ(HostApiConnection::Of(Host())->signature, kSignature);
 
   // A later call loads whatever the host offers then.
   host_.WithdrawAll();

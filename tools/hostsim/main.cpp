@@ -25,16 +25,20 @@
 
 namespace {
 
+// What every plug-in's author uses; Nerevo's own demonstration (--demo) keeps
+// its options to itself (kDemoUsage, after --demo --help).
 const char kUsage[] =
     "usage: hostsim <plugin.dll> [--scenario <file>] [--raw]\n"
     "       hostsim --scenario <file> [--raw]           (the scenario loads the plug-in: load <dll>)\n"
-    "       hostsim <plugin.dll> --demo [--accounts <file.json>] [--allow 10001,10003]\n"
-    "                                   [--start-delay <s>] [--interval <s>] [--passes <n>]\n"
-    "                                   [--settings <file.ini>] [--triggers \"a|b\"] [--max-attempts <n>]\n"
-    "                                   [--retry-interval <s>] [--pause-offered-only] [--log-outcomes]\n"
     "Without --scenario a short built-in scenario runs. Exit codes: 0 passed, 1 the scenario failed,\n"
     "2 nothing ran (a wrong option or file), 4 the plug-in crashed.\n"
     "The scenario steps are described in ";
+const char kDemoUsage[] =
+    "usage: hostsim Nerevo.dll --demo [--accounts <file.json>] [--allow 10001,10003]\n"
+    "                          [--start-delay <s>] [--interval <s>] [--passes <n>]\n"
+    "                          [--settings <file.ini>] [--triggers \"a|b\"] [--max-attempts <n>]\n"
+    "                          [--retry-interval <s>] [--pause-offered-only] [--log-outcomes]\n"
+    "Nerevo's re-login worker against a built-in account list (Nerevo's README, \"The demo\").";
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) hostsim::Line("hostsim: %s", problem.c_str());
@@ -52,6 +56,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return Usage("");
     if (arg == "--demo") {
+      if (i + 1 < argc && (std::string(argv[i + 1]) == "--help" || std::string(argv[i + 1]) == "-h")) {
+        hostsim::Line("%s", kDemoUsage);
+        return 0;
+      }
       if (dll.empty()) return Usage("--demo comes after the plug-in: hostsim <plugin.dll> --demo ...");
       if (!scenario_file.empty() || raw) return Usage("--demo runs without a scenario (and without --raw)");
       hostsim::DemoOptions options;

@@ -162,15 +162,7 @@ TEST(HugePush, ShellDeliversOrDropsItAndDecodesTheNextPush) {
       {PushKind::kChannelMessage, "_推送频道消息", "channel 536870912", "shell, 1.5 GiB channel push"},
   };
   for (const auto& push : pushes) {
-    ShellPush(Handlers, PushKind::kGroupMessage, ping.c_str());
-    recorder.seen.clear();
-    TakeLogLines(host);
-    // The storage the huge push took goes when it is done: the process
-    // falls back to what it held before.
-    const uint64_t before = test::CommittedPrivateBytes();
     ShellPush(Handlers, push.kind, Huge());
-    const uint64_t after = test::CommittedPrivateBytes();
-    EXPECT_LE(after, before + 1024 * 1024) << push.label << ": before " << before << ", after " << after;
     const std::vector<std::string> lines = TakeLogLines(host);
     ExpectCompletedOrDropped(lines, "Probe", push.entry, push.label);
     EXPECT_EQ(recorder.seen, lines.empty() ? std::vector<std::string>{push.seen} : std::vector<std::string>{});
@@ -181,6 +173,31 @@ TEST(HugePush, ShellDeliversOrDropsItAndDecodesTheNextPush) {
     EXPECT_EQ(TakeLogLines(host), std::vector<std::string>{});
     recorder.seen.clear();
   }
+  g_recorder = nullptr;
+}
+
+// The storage a huge push took goes when it is done, decoded or dropped: the
+// process falls back to what it held before it, the storage of the small
+// pushes before it kept.
+TEST(HugePush, MemoryFallsBackToWhatItWasBefore) {
+  REQUIRE_HUGE_TEXT();
+  hostsim::SimulatedHost host;
+  Recorder recorder;
+  g_recorder = &recorder;
+  StartUp();
+  const PluginIdentity identity = {"Probe", "Tester", "2.0", "test handlers"};
+  ASSERT_NE(ShellInit(identity, hostsim::SimulatedHost::TableCallbackAddress())[0], '\0');
+  const std::string ping = GroupMessageHex("ping");
+  for (PushKind kind : {PushKind::kGroupMessage, PushKind::kChannelMessage}) {
+    ShellPush(Handlers, PushKind::kGroupMessage, ping.c_str());
+    ShellPush(Handlers, PushKind::kChannelMessage, ping.c_str());
+    recorder.seen.clear();
+    const uint64_t before = test::CommittedPrivateBytes();
+    ShellPush(Handlers, kind, Huge());
+    const uint64_t after = test::CommittedPrivateBytes();
+    EXPECT_LE(after, before + 1024 * 1024) << "before " << before << ", after " << after;
+  }
+  TakeLogLines(host);
   g_recorder = nullptr;
 }
 

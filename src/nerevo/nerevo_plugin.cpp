@@ -26,10 +26,11 @@ class WorkerEnvironment : public ReloginEnvironment {
     NoteTooLargeSettings();
     return SettingsFile::Read(key);
   }
-  GbkText ReadTuning(const GbkText& key) override {
+  TuningText ReadTuning(const GbkText& key) override {
     NoteTooLargeSettings();
     return SettingsFile::ReadTuning(key);
   }
+  FileEncoding SettingsEncoding() override { return SettingsFile::Encoding(); }
   GbkText PluginName() override { return kPluginIdentity.name; }
   std::chrono::milliseconds Now() override { return MonotonicNow(); }
   bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }

@@ -40,6 +40,8 @@ DWORD WINAPI WorkerMain(void* state) {
   auto* w = static_cast<WorkerState*>(state);
   WorkerThreadContext* worker = &w->context;
   w->thread_id = GetCurrentThreadId();
+  // An unload that came before this thread got here ends it where it is.
+  if (!worker->stop.Enter()) worker->stop.Halt();
   if (SetThreadStopSignal(&worker->stop)) {
     do {
       RunBehindBarrier("工作线程", ReportToHost, [&] { worker->handlers->RunWorker(*worker); });
@@ -51,6 +53,9 @@ DWORD WINAPI WorkerMain(void* state) {
   } else {
     ReportStartFailure("无法登记停止信号", GetLastError());
   }
+  // From here on only the thread's exit is left, which an unload in progress
+  // holds up: it need not wait for it.
+  worker->stop.Finish();
   return kWorkerExitCode;
 }
 

@@ -138,9 +138,11 @@ struct HostsimRun {
 };
 
 // Runs hostsim.exe with `arguments` (quoted as a command line wants them),
-// its standard output and error going to the file `output_path`, and waits at
-// most a minute for it to end.
-inline HostsimRun RunHostsim(const std::string& arguments, const std::string& output_path) {
+// its standard output and error going to the file `output_path`, in the
+// current folder `folder` (this program's own when empty), and waits at most
+// a minute for it to end.
+inline HostsimRun RunHostsim(const std::string& arguments, const std::string& output_path,
+                             const std::string& folder = "") {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   UniqueFileHandle out(
       CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
@@ -157,7 +159,8 @@ inline HostsimRun RunHostsim(const std::string& arguments, const std::string& ou
   command += "\" ";
   command += arguments;
   HostsimRun run;
-  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
     const UniqueThread thread(process.hThread);
     const UniqueKernelHandle child(process.hProcess);
     WaitForSingleObject(child.Get(), 60000);

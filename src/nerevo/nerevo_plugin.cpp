@@ -20,7 +20,8 @@ class WorkerEnvironment : public ReloginEnvironment {
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   bool BringOnline(int64_t account) override { return context_.Host().BringOnline(account); }
   GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
-  GbkText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
+  TuningText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
+  FileEncoding SettingsEncoding() override { return SettingsFile::Encoding(); }
   GbkText PluginName() override { return kPluginIdentity.name; }
   std::chrono::milliseconds Now() override { return MonotonicNow(); }
   bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }

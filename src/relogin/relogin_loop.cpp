@@ -7,6 +7,7 @@
 #include "relogin/attempt_book.h"
 #include "relogin/decimal_text.h"
 #include "relogin/relogin_tuning.h"
+#include "relogin/settings_in_effect.h"
 #include "win/message_pump.h"
 #include "relogin/settings_file.h"
 #include "script/script_json.h"
@@ -21,22 +22,42 @@ constexpr milliseconds kPauseAfterAccount{100};
 constexpr milliseconds kShortestPassGap{1000};
 
 // What lives as long as the loop: the engine holding the latest list, its
-// member names and the rows of offers.
+// member names, the rows of offers and the settings in effect.
 struct WorkerState {
   ScriptJson accounts;  // its engine and COM belong to this thread
   std::vector<GbkText> names;
   AttemptBook book;
   bool without_list = false;  // the last pass saw no list (and said so)
+  SettingsInEffect settings;
+  GbkText settings_shown;  // the last settings line written
+};
+
+// Writes the settings line when it differs from the last one written.
+void ShowSettings(ReloginEnvironment& env, WorkerState& state) {
+  GbkText line = env.PluginName() + "：" + SettingsLine(state.settings);
+  if (line == state.settings_shown) return;
+  env.OutputLog(line);
+  state.settings_shown = std::move(line);
+}
+
+// Every read of the settings goes through these two: the tuning (and the
+// file's encoding, which decides whether any key can be found), and a delay.
+void ReadTuning(ReloginEnvironment& env, WorkerState& state) {
+  state.settings.tuning = ReadReloginTuning([&env](const char* key) { return env.ReadTuning(key); });
+  state.settings.encoding = env.SettingsEncoding();
+}
+GbkText ReadDelay(ReloginEnvironment& env, const char* key) { return env.ReadSetting(key); }
+
+// What one pass did, for its line with 记录结果.
+struct PassCounts {
+  size_t seen = 0, candidates = 0, offered = 0, online = 0, left_alone = 0, given_up = 0;
 };
 
 class Pass {
  public:
   // `paused` sums the pauses made, also when the pass is cut short.
   Pass(ReloginEnvironment& env, WorkerState& state, milliseconds& paused)
-      : env_(env),
-        state_(state),
-        tuning_(ReadReloginTuning([&env](const char* key) { return env.ReadTuning(key); })),
-        paused_(paused) {}
+      : env_(env), state_(state), tuning_(Tuning(env, state)), paused_(paused) {}
 
   // One pass over the host's accounts; false when the worker is to stop.
   bool Run() {
@@ -52,6 +73,7 @@ class Pass {
     }
     state_.without_list = false;
     const size_t count = state_.names.size();
+    counts_.seen = count;
     for (size_t i = 0; i < count; ++i) {
       const bool offered = Visit(state_.names[i]);
       if (!offered && tuning_.pause_after_offers_only) continue;
@@ -59,6 +81,7 @@ class Pass {
       paused_ += kPauseAfterAccount;
     }
     state_.book.PassCompleted();
+    if (tuning_.log_outcomes) LogCounts();
     return true;
   }
 
@@ -72,26 +95,45 @@ class Pass {
       state_.book.NotCandidate(name);
       return false;
     }
+    ++counts_.candidates;
     switch (state_.book.Candidate(name, env_.Now(), tuning_)) {
       case AttemptBook::Verdict::kOffer:
         Offer(name);
         return true;
       case AttemptBook::Verdict::kGiveUp:
+        ++counts_.given_up;
         if (tuning_.log_outcomes) {
           Log(name, kGivenUpLog + std::to_string(state_.book.Offers(name)) + kGivenUpLogEnd);
         }
         return false;
       case AttemptBook::Verdict::kNotYet:
       case AttemptBook::Verdict::kLeftAlone:
+        ++counts_.left_alone;
         return false;
     }
     return false;
+  }
+
+  // The tuning for this pass, read afresh; the settings line when it changed.
+  static ReloginTuning Tuning(ReloginEnvironment& env, WorkerState& state) {
+    ReadTuning(env, state);
+    ShowSettings(env, state);
+    return state.settings.tuning;
+  }
+
+  void LogCounts() {
+    const auto n = [](size_t count) { return std::to_string(count); };
+    env_.OutputLog(env_.PluginName() + kPassCountsLog + n(counts_.seen) + "个，候选" + n(counts_.candidates) +
+                   "个，尝试" + n(counts_.offered) + "个，上线" + n(counts_.online) + "个，暂缓" +
+                   n(counts_.left_alone) + "个，放弃" + n(counts_.given_up) + "个");
   }
 
   void Offer(const GbkText& name) {
     const int64_t account = DecimalToInt64(name);
     const bool allowed = env_.CanLoginAgain(account);
     const bool online = allowed && env_.BringOnline(account);
+    ++counts_.offered;
+    if (online) ++counts_.online;
     if (tuning_.log_outcomes) Log(name, online ? kBroughtOnlineLog : allowed ? kNotBroughtOnlineLog : kRefusedLog);
   }
 
@@ -103,6 +145,7 @@ class Pass {
   WorkerState& state_;
   const ReloginTuning tuning_;  // read once: an edit applies from the next pass
   milliseconds& paused_;
+  PassCounts counts_;
 };
 
 // A pass that fails (an exception: no memory, say) is abandoned with one log
@@ -115,15 +158,14 @@ bool RunPassBehindBarrier(ReloginEnvironment& env, WorkerState& state, milliseco
   return go_on;
 }
 
-seconds SecondsSetting(ReloginEnvironment& env, const char* key) {
-  return seconds(DecimalToInt32(env.ReadSetting(key)));
-}
-
-// The check interval, but never a busy loop: whatever the setting holds (0,
-// empty, negative, junk), two passes start at least a second apart, the
-// pauses of the pass counted in.
-bool WaitInterval(ReloginEnvironment& env, milliseconds paused) {
-  const seconds interval = SecondsSetting(env, SettingsFile::kInterval);
+// The check interval, read afresh (the settings line when it changed), but
+// never a busy loop: whatever the setting holds (0, empty, negative, junk),
+// two passes start at least a second apart, the pauses of the pass counted
+// in.
+bool WaitInterval(ReloginEnvironment& env, WorkerState& state, milliseconds paused) {
+  state.settings.interval = ReadDelay(env, SettingsFile::kInterval);
+  ShowSettings(env, state);
+  const seconds interval(DecimalToInt32(state.settings.interval));
   if (interval >= seconds(1) || paused >= kShortestPassGap) return env.Wait(interval);
   return env.Wait(kShortestPassGap - paused);
 }
@@ -134,10 +176,15 @@ void RunReloginLoop(ReloginEnvironment& env) {
   WorkerState state;
   DispatchPendingMessages();
 
-  env.OutputLog(env.ReadSetting(SettingsFile::kStartDelay) + kStartLogSuffix);
-  if (!env.Wait(SecondsSetting(env, SettingsFile::kStartDelay))) return;
+  env.OutputLog(ReadDelay(env, SettingsFile::kStartDelay) + kStartLogSuffix);
+  // The start delay as it stands until the worker starts again.
+  state.settings.start_delay = ReadDelay(env, SettingsFile::kStartDelay);
+  state.settings.interval = ReadDelay(env, SettingsFile::kInterval);
+  ReadTuning(env, state);
+  ShowSettings(env, state);
+  if (!env.Wait(seconds(DecimalToInt32(state.settings.start_delay)))) return;
   for (;;) {
     milliseconds paused{0};
-    if (!RunPassBehindBarrier(env, state, paused) || !WaitInterval(env, paused)) return;
+    if (!RunPassBehindBarrier(env, state, paused) || !WaitInterval(env, state, paused)) return;
   }
 }

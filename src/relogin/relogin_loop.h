@@ -20,6 +20,10 @@
 // With no tuning in the file, a pass is exactly steps 3 and 4 over the two
 // fixed texts, every candidate offered on every pass.
 //
+// The settings in effect (settings_in_effect.h) go to the log as one line
+// after the start line, and again whenever a later read of them (the tuning
+// at each pass, the interval after it) finds them changed.
+//
 // A pass that fails with an exception (no memory, say) is abandoned: one line
 // "本轮检测未完成（<reason>）" goes to the log and the loop goes on at step 4.
 // With 记录结果, each offer's outcome and each account given up on after
@@ -38,6 +42,8 @@
 
 #include "base/bytes.h"
 #include "base/durations.h"
+#include "relogin/relogin_tuning.h"
+#include "relogin/settings_text.h"
 
 // What the loop talks to: the host, the settings and the clock.
 class ReloginEnvironment {
@@ -48,7 +54,8 @@ class ReloginEnvironment {
   virtual bool CanLoginAgain(int64_t account) = 0;          // "账号_可否二次登录"
   virtual bool BringOnline(int64_t account) = 0;            // "账号_上线", true on success
   virtual GbkText ReadSetting(const GbkText& key) = 0;      // SettingsFile::Read
-  virtual GbkText ReadTuning(const GbkText& key) = 0;       // SettingsFile::ReadTuning
+  virtual TuningText ReadTuning(const GbkText& key) = 0;    // SettingsFile::ReadTuning
+  virtual FileEncoding SettingsEncoding() = 0;              // SettingsFile::Encoding
   // The plug-in's name, which begins its own log lines.
   virtual GbkText PluginName() = 0;
   // A steady clock: only differences between its readings count.
@@ -76,7 +83,13 @@ inline constexpr const char* kNotBroughtOnlineLog = "获准二次登录，但框
 inline constexpr const char* kRefusedLog = "不可二次登录";
 inline constexpr const char* kGivenUpLog = "已尝试";
 inline constexpr const char* kGivenUpLogEnd = "次，不再重登";
-// With 记录结果, once for a run of passes that got no list: "<name>" and this.
+// With 记录结果, after each pass: "<name>" and this, then the counts of the
+// accounts seen, candidates, offered, brought online, left alone (a retry
+// gap, or given up on before) and given up on in this pass:
+// "：本轮检测：账号5000个，候选3个，尝试2个，上线1个，暂缓1个，放弃0个".
+inline constexpr const char* kPassCountsLog = "：本轮检测：账号";
+// With 记录结果, once for a run of passes that got no list (instead of their
+// counts): "<name>" and this.
 inline constexpr const char* kWithoutListLog = "：未取到账号列表（回复为空、不是JSON对象或其中没有账号），各账号的尝试记录不变";
 
 // Runs the loop on the calling thread (which then owns its script engine).

@@ -6,12 +6,11 @@
 #include "relogin/decimal_text.h"
 #include "relogin/relogin_loop.h"
 #include "relogin/settings_file.h"
+#include "relogin/settings_text.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kLongestRetryGap = std::chrono::hours(1);
-
-int32_t NotNegative(const GbkText& text) { return std::max(DecimalToInt32(text), 0); }
 
 }  // namespace
 
@@ -27,20 +26,42 @@ std::chrono::milliseconds ReloginTuning::RetryGap(int32_t offers) const {
   return std::min(gap, kLongestRetryGap);
 }
 
-ReloginTuning ReadReloginTuning(const std::function<GbkText(const char* key)>& read) {
+GbkText NamedValue(const char* key, std::string_view value, const GbkText& why) {
+  return GbkText(key) + "=“" + Excerpt(value) + "”（" + why + "）";
+}
+
+ReloginTuning ReadReloginTuning(const std::function<TuningText(const char* key)>& read) {
   ReloginTuning tuning;
-  GbkText triggers = read(SettingsFile::kTriggerTexts);
+  const auto too_long = [&tuning](const char* key) { tuning.ignored.push_back(GbkText(key) + "（超过1MB）"); };
+  const TuningText triggers = read(SettingsFile::kTriggerTexts);
+  if (triggers.too_long) too_long(SettingsFile::kTriggerTexts);
   // 0 alone means no more texts, as the other keys' 0 means their default.
-  if (triggers == "0") triggers.clear();
-  for (GbkText& text : SplitGbk(triggers, "|")) {
-    if (!text.empty()) tuning.extra_triggers.push_back(std::move(text));
+  for (GbkText& text : SplitGbk(triggers.text == "0" ? "" : triggers.text, "|")) {
+    if (text.empty()) continue;
+    if (FindGbk(text, "｜", 0, false) != std::string_view::npos) {
+      tuning.ignored.push_back(NamedValue(SettingsFile::kTriggerTexts, text, "全角竖线"));
+      continue;
+    }
+    if (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t') {
+      tuning.doubtful.push_back(NamedValue(SettingsFile::kTriggerTexts, text, "两端有空格"));
+    }
+    tuning.extra_triggers.push_back(std::move(text));
   }
   std::sort(tuning.extra_triggers.begin(), tuning.extra_triggers.end());
   tuning.extra_triggers.erase(std::unique(tuning.extra_triggers.begin(), tuning.extra_triggers.end()),
                               tuning.extra_triggers.end());
-  tuning.max_attempts = NotNegative(read(SettingsFile::kMaxAttempts));
-  tuning.retry_seconds = NotNegative(read(SettingsFile::kRetryInterval));
-  tuning.pause_after_offers_only = NotNegative(read(SettingsFile::kPauseAfterOffersOnly)) > 0;
-  tuning.log_outcomes = NotNegative(read(SettingsFile::kLogOutcomes)) > 0;
+  // A number, or 0 (the default) when the value means nothing.
+  const auto number = [&](const char* key) {
+    const TuningText value = read(key);
+    if (value.too_long) too_long(key);
+    const NumberText kind = ClassifyNumber(value.text);
+    if (kind == NumberText::kEmpty || kind == NumberText::kPlain) return std::max(DecimalToInt32(value.text), 0);
+    tuning.ignored.push_back(NamedValue(key, value.text, NumberProblem(kind)));
+    return 0;
+  };
+  tuning.max_attempts = number(SettingsFile::kMaxAttempts);
+  tuning.retry_seconds = number(SettingsFile::kRetryInterval);
+  tuning.pause_after_offers_only = number(SettingsFile::kPauseAfterOffersOnly) > 0;
+  tuning.log_outcomes = number(SettingsFile::kLogOutcomes) > 0;
   return tuning;
 }

@@ -12,8 +12,13 @@
 //   仅候选暂停  above 0: the pause between accounts follows offered ones only
 //   记录结果    above 0: one log line for each outcome of an offer
 //
-// Numbers are read as the delays are (DecimalToInt32); a negative one counts
-// as 0.
+// A number is a sign and digits (blanks at the ends aside), read as the
+// delays are (DecimalToInt32); a negative one counts as 0. A value that means
+// nothing is ignored (the key's default stands) and named in `ignored`: a
+// number with other characters after its digits ("3x"), with a full-width
+// digit, or without digits; a text of 触发状态 with a full-width bar ｜ in it;
+// a value longer than the reader takes. A text of 触发状态 with a blank at an
+// end is kept (blanks belong to the text) and named in `doubtful`.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +35,12 @@ struct ReloginTuning {
   int32_t retry_seconds = 0;            // 0: every pass
   bool pause_after_offers_only = false;
   bool log_outcomes = false;
+  // Values read but ignored, and kept but doubtful, each as
+  // <key>=“<value>”（<why>）, for the settings line (settings_in_effect.h).
+  std::vector<GbkText> ignored;
+  std::vector<GbkText> doubtful;
+
+  bool operator==(const ReloginTuning&) const = default;
 
   // Whether `info`, an account's whole extra-information text, makes it a
   // candidate: one of the two fixed texts, or one of the extra ones.
@@ -38,6 +49,17 @@ struct ReloginTuning {
   std::chrono::milliseconds RetryGap(int32_t offers) const;
 };
 
-// The tuning from `read`, which gives the text of a key of [重登配置] (the
-// empty text when the key is missing).
-ReloginTuning ReadReloginTuning(const std::function<GbkText(const char* key)>& read);
+// A value of [重登配置] as read: the empty text when the key is missing;
+// `too_long` (and the empty text) when it is longer than the reader takes.
+struct TuningText {
+  TuningText(GbkText text = {}, bool too_long = false) : text(std::move(text)), too_long(too_long) {}
+  GbkText text;
+  bool too_long;
+};
+
+// The tuning from `read`, which gives the text of a key of [重登配置].
+ReloginTuning ReadReloginTuning(const std::function<TuningText(const char* key)>& read);
+
+// How an ignored or doubtful value is named: <key>=“<value>”（<why>）, the
+// value cut to a few characters.
+GbkText NamedValue(const char* key, std::string_view value, const GbkText& why);

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "win/module_folder.h"
+#include "win/unique_handle.h"
 
 namespace {
 constexpr DWORD kReadBufferBytes = 10240;
@@ -15,8 +17,11 @@ GbkText SettingsFile::Path() {
   return folder.empty() ? GbkText() : folder + "\\配置.ini";
 }
 
-GbkText SettingsFile::Read(const GbkText& key) {
-  const GbkText path = Path();
+GbkText SettingsFile::Read(const GbkText& key) { return ReadAt(Path(), key); }
+TuningText SettingsFile::ReadTuning(const GbkText& key) { return ReadTuningAt(Path(), key); }
+FileEncoding SettingsFile::Encoding() { return EncodingAt(Path()); }
+
+GbkText SettingsFile::ReadAt(const GbkText& path, const GbkText& key) {
   if (path.empty()) return kDefault;
   std::vector<char> buffer(kReadBufferBytes, '\0');
   const DWORD n = GetPrivateProfileStringA(kSection, key.c_str(), kDefault, buffer.data(), kReadBufferBytes,
@@ -24,8 +29,7 @@ GbkText SettingsFile::Read(const GbkText& key) {
   return GbkText(buffer.data(), std::min<DWORD>(n, kReadBufferBytes - 1));
 }
 
-GbkText SettingsFile::ReadTuning(const GbkText& key) {
-  const GbkText path = Path();
+TuningText SettingsFile::ReadTuningAt(const GbkText& path, const GbkText& key) {
   if (path.empty()) return {};
   // The profile function cuts a value that does not fit (at a character's
   // end, so one byte or two short of the buffer): grow the buffer until two
@@ -35,8 +39,23 @@ GbkText SettingsFile::ReadTuning(const GbkText& key) {
     std::vector<char> buffer(size, '\0');
     const DWORD n = GetPrivateProfileStringA(kTuningSection, key.c_str(), "", buffer.data(), size, path.c_str());
     if (n + 3 <= size) return GbkText(buffer.data(), n);
-    if (size == kLargest) return {};
+    if (size == kLargest) return TuningText({}, true);
   }
+}
+
+FileEncoding SettingsFile::EncodingAt(const GbkText& path) {
+  if (path.empty()) return FileEncoding::kGbk;
+  const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.Get(), &size)) return FileEncoding::kGbk;
+  std::string bytes(static_cast<size_t>(std::min<LONGLONG>(size.QuadPart, kEncodingProbeBytes)), '\0');
+  size_t filled = 0;
+  for (DWORD n = 0; filled < bytes.size(); filled += n) {
+    if (!ReadFile(file.Get(), bytes.data() + filled, static_cast<DWORD>(bytes.size() - filled), &n, nullptr) || n == 0) break;
+  }
+  bytes.resize(filled);
+  return ClassifyFileEncoding(bytes);
 }
 
 bool SettingsFile::Write(const GbkText& key, const GbkText& value) {

@@ -17,6 +17,8 @@
 #include <cstddef>
 
 #include "base/bytes.h"
+#include "relogin/relogin_tuning.h"
+#include "relogin/settings_text.h"
 
 class SettingsFile {
  public:
@@ -40,8 +42,20 @@ class SettingsFile {
   static GbkText Read(const GbkText& key);
 
   // The value of `key` in [重登配置], whole however long (up to
-  // kLongestTuningValue bytes); the empty text when it is missing or longer.
-  static GbkText ReadTuning(const GbkText& key);
+  // kLongestTuningValue bytes); the empty text when it is missing, and
+  // `too_long` with the empty text when it is longer.
+  static TuningText ReadTuning(const GbkText& key);
+
+  // In which encoding the file's bytes are (its first kEncodingProbeBytes);
+  // kGbk when there is no file to read.
+  static FileEncoding Encoding();
+
+  // The same three on the file at `path` (a settings file elsewhere, as the
+  // simulator's demo has one); one reading for all.
+  static GbkText ReadAt(const GbkText& path, const GbkText& key);
+  static TuningText ReadTuningAt(const GbkText& path, const GbkText& key);
+  static FileEncoding EncodingAt(const GbkText& path);
+  static constexpr size_t kEncodingProbeBytes = 1 << 22;
 
   // Writes `value` to `key`, creating the file and the section as needed. An
   // empty value keeps the key, with nothing after the equals sign. False when

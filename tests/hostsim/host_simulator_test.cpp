@@ -119,4 +119,23 @@ TEST(Hostsim, CutsALongTextReplyBetweenCharacters) {
   EXPECT_NE(run.output.find("-> " + Utf8(reply.substr(0, 58 * 2)) + "...\n"), std::string::npos) << run.output;
 }
 
+// A bare or relative plug-in path is the file in the current folder, not the
+// Nerevo.dll beside hostsim.exe that the system's search would find first:
+// the plug-in logs the start delay of its own folder's settings file, and the
+// simulator prints the full path it loaded.
+TEST(Hostsim, LoadsTheDllOfTheCurrentFolderItIsGiven) {
+  test::TempFolder folder;
+  folder.CopyDll();
+  test::WriteFileBytes(folder.File("配置.ini"), "[延迟配置]\r\n启动延迟=7\r\n");
+  test::WriteFileBytes(folder.File("scenario.txt"),
+                       Utf8("init\nenable\nexpect-call 输出日志 text=\"7秒后启动自动检测\"\ndisable\nunload\nfree\n"));
+  for (const char* dll : {"Nerevo.dll", "./Nerevo.dll", ".\\Nerevo.dll"}) {
+    const test::HostsimRun run =
+        test::RunHostsim(std::string(dll) + " --scenario scenario.txt", folder.File("out.txt"), folder.path());
+    EXPECT_EQ(run.exit_code, 0u) << dll << ": " << run.output;
+    EXPECT_NE(run.output.find("loaded " + Utf8(folder.File("Nerevo.dll")) + "\n"), std::string::npos)
+        << dll << ": " << run.output;
+  }
+}
+
 }  // namespace

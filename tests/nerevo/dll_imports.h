@@ -22,6 +22,7 @@ inline constexpr DllImport kNerevoImports[] = {
     {"KERNEL32.dll", "AddVectoredExceptionHandler"},
     {"KERNEL32.dll", "CloseHandle"},
     {"KERNEL32.dll", "CreateEventA"},
+    {"KERNEL32.dll", "CreateFileA"},  // the settings file's bytes, for its encoding
     {"KERNEL32.dll", "CreateSemaphoreA"},
     {"KERNEL32.dll", "CreateThread"},
     {"KERNEL32.dll", "CreateWaitableTimerA"},
@@ -34,6 +35,7 @@ inline constexpr DllImport kNerevoImports[] = {
     {"KERNEL32.dll", "GetCurrentProcessId"},
     {"KERNEL32.dll", "GetCurrentThread"},
     {"KERNEL32.dll", "GetCurrentThreadId"},
+    {"KERNEL32.dll", "GetFileSizeEx"},
     {"KERNEL32.dll", "GetHandleInformation"},
     {"KERNEL32.dll", "GetLastError"},
     {"KERNEL32.dll", "GetModuleFileNameA"},
@@ -63,6 +65,7 @@ inline constexpr DllImport kNerevoImports[] = {
     {"KERNEL32.dll", "OpenProcess"},
     {"KERNEL32.dll", "OutputDebugStringA"},
     {"KERNEL32.dll", "RaiseException"},
+    {"KERNEL32.dll", "ReadFile"},
     {"KERNEL32.dll", "ReleaseSRWLockExclusive"},
     {"KERNEL32.dll", "ReleaseSemaphore"},
     {"KERNEL32.dll", "RemoveVectoredExceptionHandler"},

@@ -2,6 +2,8 @@
 // the user's own account list and answers; its printed account of events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "test_support.h"
@@ -60,6 +62,7 @@ TEST(Demo, TakesTheTuningFromTheUsersSettingsFileAndOptions) {
   EXPECT_EQ(run.exit_code, 0u) << run.output;
   const std::string& out = run.output;
   EXPECT_NE(out.find(U8(u8"启动延迟=0, 每次延迟=1")), std::string::npos) << out;  // the user's delays stand
+  EXPECT_NE(out.find("your file is UTF-8: written beside the plug-in as GBK"), std::string::npos) << out;
   EXPECT_NE(out.find(U8(u8"20002        掉线")), std::string::npos) << out;
   EXPECT_NE(out.find(U8(u8"Nerevo：账号20002获准二次登录，已上线")), std::string::npos) << out;
   EXPECT_NE(out.find(U8(u8"Nerevo：账号20001已尝试1次，不再重登")), std::string::npos) << out;
@@ -87,6 +90,58 @@ TEST(Demo, RefusesBadOptions) {
     const test::HostsimRun run = RunHostsim(folder, options);
     EXPECT_EQ(run.exit_code, 2u) << options << ": " << run.output;
   }
+}
+
+// The file as the plug-in reads it: GBK, taken as it is.
+TEST(Demo, TakesASettingsFileInGbkAsThePluginDoes) {
+  test::TempFolder folder;
+  folder.CopyDll();
+  test::WriteFileBytes(folder.File("mine.ini"), "[延迟配置]\r\n启动延迟=0\r\n每次延迟=1\r\n[重登配置]\r\n最多尝试=1x\r\n");
+  const test::HostsimRun run = RunHostsim(folder, "--demo --settings \"" + folder.File("mine.ini") + "\" --passes 1");
+  EXPECT_EQ(run.exit_code, 0u) << run.output;
+  EXPECT_NE(run.output.find(U8(u8"启动延迟=0, 每次延迟=1")), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("your file is UTF-8"), std::string::npos) << run.output;
+  // The plug-in names the value that means nothing.
+  EXPECT_NE(run.output.find(U8(u8"已忽略：最多尝试=“1x”（数字后有多余字符）")), std::string::npos) << run.output;
+}
+
+// Seconds from the start of the run at the line holding `marker` ("[ 12.34 s] ...").
+double SecondsAt(const std::string& out, const std::string& marker) {
+  const size_t at = out.find(marker);
+  if (at == std::string::npos) return -1;
+  const size_t line = out.rfind('[', at);
+  return line == std::string::npos ? -1 : atof(out.c_str() + line + 1);
+}
+
+// --passes N shows N passes; with 仅候选暂停 the wait after the last follows
+// the pauses the plug-in makes (three candidates), not one per account
+// (5,000 accounts: 500 s).
+TEST(Demo, EndsSoonAfterItsLastPassWhateverThePausesAre) {
+  test::TempFolder folder;
+  folder.CopyDll();
+  std::string list = "{";
+  for (int i = 1; i <= 5000; ++i) {
+    const bool candidate = i == 10 || i == 2500 || i == 4999;
+    list += (i > 1 ? ",\"" : "\"") + std::to_string(10000 + i) + U8(u8"\":{\"附加信息\":\"") +
+            (candidate ? U8(u8"正在执行缓存登录") : U8(u8"在线")) + "\"}";
+  }
+  test::WriteFileBytes(folder.File("accounts.json"), list + "}");
+  const test::HostsimRun run = RunHostsim(folder, "--demo --accounts \"" + folder.File("accounts.json") +
+                                                     "\" --start-delay 0 --interval 1 --passes 2 --pause-offered-only");
+  ASSERT_EQ(run.exit_code, 0u) << run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 3000));
+  const std::string& out = run.output;
+  EXPECT_NE(out.find("Summary: 2 passes"), std::string::npos) << out.substr(out.size() - 2000);
+  const double second = SecondsAt(out, "pass 2: "), disabled = SecondsAt(out, U8(u8"host: _禁用 returned"));
+  printf("  pass 2 at %.2f s, _禁用 returned at %.2f s\n", second, disabled);
+  ASSERT_GE(second, 0);
+  EXPECT_LT(disabled - second, 10.0);  // the old wait was 500 s
+
+  // One pass asked for is one pass shown, even with passes a second apart.
+  const test::HostsimRun one = RunHostsim(folder, "--demo --start-delay 0 --interval 0 --passes 1 --max-attempts 1");
+  EXPECT_EQ(one.exit_code, 0u) << one.output;
+  EXPECT_NE(one.output.find("Summary: 1 pass,"), std::string::npos) << one.output;
+  EXPECT_EQ(one.output.find("pass 2:"), std::string::npos) << one.output;
+  EXPECT_EQ(one.output.find("in pass 2"), std::string::npos) << one.output;
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ class ScriptedEnvironment : public ReloginEnvironment {
   std::set<int64_t> online_fails;  // "账号_上线" reports failure for these
   std::map<std::string, std::string> settings;
   std::map<std::string, std::string> tuning;  // [重登配置]; missing keys read empty
+  std::set<std::string> too_long;             // keys of [重登配置] read as too long
+  FileEncoding encoding = FileEncoding::kGbk;
   int seconds_waits_allowed = 2;  // the start delay and one interval
   std::function<bool(int call)> stop_on_wait = [](int) { return false; };
   std::function<void(int seconds_wait)> after_seconds_wait = [](int) {};
@@ -54,10 +56,12 @@ class ScriptedEnvironment : public ReloginEnvironment {
     auto it = settings.find(key);
     return it == settings.end() ? "60" : it->second;
   }
-  GbkText ReadTuning(const GbkText& key) override {
+  TuningText ReadTuning(const GbkText& key) override {
+    if (too_long.count(key)) return TuningText({}, true);
     auto it = tuning.find(key);
     return it == tuning.end() ? "" : it->second;
   }
+  FileEncoding SettingsEncoding() override { return encoding; }
   GbkText PluginName() override { return "Nerevo"; }
   std::chrono::milliseconds Now() override { return now_; }
   bool Wait(std::chrono::milliseconds duration) override {
@@ -80,12 +84,39 @@ class ScriptedEnvironment : public ReloginEnvironment {
     }
     return picked;
   }
+  // The log lines of outcomes: neither the start line, the settings lines
+  // nor the lines of a pass's counts.
+  std::vector<std::string> OutcomeLogs() const {
+    std::vector<std::string> picked;
+    for (const std::string& call : CallsOf("log")) {
+      if (call.rfind("log Nerevo：设置：", 0) != 0 && call.rfind("log Nerevo：本轮检测：", 0) != 0 &&
+          call.find(kStartLogSuffix) == std::string::npos) {
+        picked.push_back(call);
+      }
+    }
+    return picked;
+  }
+  // The log lines that begin with `start` ("Nerevo：本轮检测：", say).
+  std::vector<std::string> LogsStarting(const std::string& start) const {
+    std::vector<std::string> picked;
+    for (const std::string& call : CallsOf("log")) {
+      if (call.rfind("log " + start, 0) == 0) picked.push_back(call);
+    }
+    return picked;
+  }
 
  private:
   int waits_ = 0;
   int seconds_waits_ = 0;
   std::chrono::milliseconds now_{0};
 };
+
+// The settings line, as a log call, for delays of `start` and `interval`
+// seconds and no tuning, or with `rest` after the delays.
+std::string SettingsLog(int start, int interval,
+                        const std::string& rest = "另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关") {
+  return "log Nerevo：设置：启动延迟" + std::to_string(start) + "秒，每次延迟" + std::to_string(interval) + "秒，" + rest;
+}
 
 const std::string kAccountList =
     "{"
@@ -111,7 +142,7 @@ TEST(ReloginLoop, OnePassOffersSecondLoginsToCandidatesOnly) {
   RunReloginLoop(env);
 
   const std::vector<std::string> expected = {
-      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "wait 0 s",
+      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "read 每次延迟", SettingsLog(0, 1), "wait 0 s",
       "accounts",
       "may 10001", "online 10001", "wait 100 ms",
       "may 10002", "wait 100 ms",                      // the host says no
@@ -141,26 +172,40 @@ TEST(ReloginLoop, EveryPassReadsTheListAndTheIntervalAfresh) {
   };
   RunReloginLoop(env);
   const std::vector<std::string> expected = {
-      "read 启动延迟", "log  30s秒后启动自动检测", "read 启动延迟", "wait 30 s",
+      "read 启动延迟", "log  30s秒后启动自动检测", "read 启动延迟", "read 每次延迟",
+      SettingsLog(30, 2, "另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关；"
+                         "已忽略：启动延迟=“ 30s”（数字后有多余字符，按30秒）"),
+      "wait 30 s",
       "accounts", "may 5", "online 5", "wait 100 ms", "read 每次延迟", "wait 2 s",
-      "accounts", "read 每次延迟", "wait 7 s",  // an unparsable list: nothing to visit
+      "accounts", "read 每次延迟",  // an unparsable list: nothing to visit
+      SettingsLog(30, 7, "另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关；"
+                         "已忽略：启动延迟=“ 30s”（数字后有多余字符，按30秒）"),
+      "wait 7 s",
   };
   EXPECT_EQ(env.calls, expected);
 }
 
 TEST(ReloginLoop, DelayTextsBecomeWholeSeconds) {
+  const std::string plain = "另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关";
   const struct {
     const char* text;
     const char* wait;
-  } cases[] = {{"", "wait 0 s"}, {"abc", "wait 0 s"}, {"-5", "wait -5 s"}, {"2.5", "wait 2 s"},
-               {"99999999999", "wait 2147483647 s"}};
+    int shown;
+    std::string named;  // after the tuning, in the settings line
+  } cases[] = {{"", "wait 0 s", 0, ""},
+               {"abc", "wait 0 s", 0, "；已忽略：启动延迟=“abc”（不是数字，按0秒）"},
+               {"-5", "wait -5 s", 0, ""},
+               {"2.5", "wait 2 s", 2, "；已忽略：启动延迟=“2.5”（数字后有多余字符，按2秒）"},
+               {"３０", "wait 0 s", 0, "；已忽略：启动延迟=“３０”（全角数字，按0秒）"},
+               {"99999999999", "wait 2147483647 s", 2147483647, ""}};
   for (const auto& c : cases) {
     ScriptedEnvironment env;
     env.settings = {{"启动延迟", c.text}};
     env.seconds_waits_allowed = 0;
     RunReloginLoop(env);
     const std::vector<std::string> expected = {"read 启动延迟", std::string("log ") + c.text + "秒后启动自动检测",
-                                               "read 启动延迟", c.wait};
+                                               "read 启动延迟", "read 每次延迟", SettingsLog(c.shown, 60, plain + c.named),
+                                               c.wait};
     EXPECT_EQ(env.calls, expected) << c.text;
   }
 }
@@ -173,7 +218,7 @@ TEST(ReloginLoop, LeavesAtTheFirstWaitThatReportsAStop) {
   env.stop_on_wait = [](int call) { return call == 2; };  // the pause after the first account
   RunReloginLoop(env);
   const std::vector<std::string> expected = {
-      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "wait 0 s",
+      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "read 每次延迟", SettingsLog(0, 60), "wait 0 s",
       "accounts", "may 10001", "online 10001", "wait 100 ms",
   };
   EXPECT_EQ(env.calls, expected);
@@ -197,7 +242,7 @@ TEST(ReloginLoop, APassThatFailsCostsOneLogLineAndTheLoopGoesOn) {
   env.settings = {{"启动延迟", "0"}, {"每次延迟", "3"}};
   RunReloginLoop(env);
   const std::vector<std::string> expected = {
-      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "wait 0 s",
+      "read 启动延迟", "log 0秒后启动自动检测", "read 启动延迟", "read 每次延迟", SettingsLog(0, 3), "wait 0 s",
       "accounts", "log 本轮检测未完成（内存不足）", "read 每次延迟", "wait 3 s",
       "accounts", "log 本轮检测未完成（列表坏了）", "read 每次延迟", "wait 3 s",
   };
@@ -222,7 +267,10 @@ TEST(ReloginLoop, MissingEmptyOrZeroTuningChangesNothing) {
     env.seconds_waits_allowed = 4;
     env.tuning = tuning;
     RunReloginLoop(env);
-    return env.calls;
+    // Not the settings line: it names a value that means nothing (abc).
+    std::vector<std::string> calls = env.calls;
+    std::erase_if(calls, [](const std::string& call) { return call.rfind("log Nerevo：设置：", 0) == 0; });
+    return calls;
   };
   const std::vector<std::string> plain = run({});
   EXPECT_EQ(std::count(plain.begin(), plain.end(), "accounts"), 4);
@@ -278,8 +326,7 @@ TEST(ReloginLoop, AtMostSoManyOffersInARowUntilSeenInAnotherState) {
   // Passes 1-3 offer, 4-6 leave it alone, 7 sees it online, 8 and 9 offer again.
   EXPECT_EQ(mays_before_pass, (std::vector<size_t>{0, 1, 2, 3, 3, 3, 3, 3, 4}));
   EXPECT_EQ(env.CallsOf("may").size(), 5u);
-  EXPECT_EQ(env.CallsOf("log"), (std::vector<std::string>{
-                                    "log 0秒后启动自动检测",
+  EXPECT_EQ(env.OutcomeLogs(), (std::vector<std::string>{
                                     "log Nerevo：账号10001不可二次登录",
                                     "log Nerevo：账号10001不可二次登录",
                                     "log Nerevo：账号10001不可二次登录",
@@ -354,13 +401,19 @@ TEST(ReloginLoop, LogsEachOutcomeOnlyWhenAsked) {
     env.allowed = {10001, 0};
     env.seconds_waits_allowed = 1;
     RunReloginLoop(env);
-    std::vector<std::string> expected = {"log 0秒后启动自动检测"};
-    if (std::string(value) == "1") {
+    const bool on = std::string(value) == "1";
+    std::vector<std::string> expected = {
+        "log 0秒后启动自动检测",
+        SettingsLog(0, 60, std::string("另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果") +
+                               (on ? "开" : "关"))};
+    if (on) {
       expected.insert(expected.end(), {"log Nerevo：账号10001获准二次登录，已上线",
                                        "log Nerevo：账号10002不可二次登录",
                                        "log Nerevo：账号10006不可二次登录",
                                        "log Nerevo：账号4294967297不可二次登录",
-                                       "log Nerevo：账号0获准二次登录，已上线"});
+                                       "log Nerevo：账号0获准二次登录，已上线",
+                                       // names that would leave the path are seen, not candidates
+                                       "log Nerevo：本轮检测：账号12个，候选5个，尝试5个，上线2个，暂缓0个，放弃0个"});
     }
     EXPECT_EQ(env.CallsOf("log"), expected) << value;
   }
@@ -379,9 +432,7 @@ TEST(ReloginLoop, TheOutcomeLineFollowsTheAnswerOfBringingOnline) {
   env.seconds_waits_allowed = 1;
   RunReloginLoop(env);
   EXPECT_EQ(env.CallsOf("online"), (std::vector<std::string>{"online 1", "online 2"}));
-  const std::vector<std::string> logs = env.CallsOf("log");
-  const std::vector<std::string> outcomes(logs.begin() + 1, logs.end());
-  EXPECT_EQ(outcomes, (std::vector<std::string>{"log Nerevo：账号1获准二次登录，已上线",
+  EXPECT_EQ(env.OutcomeLogs(), (std::vector<std::string>{"log Nerevo：账号1获准二次登录，已上线",
                                                 "log Nerevo：账号2获准二次登录，但框架拒绝上线",
                                                 "log Nerevo：账号3不可二次登录"}));
 }
@@ -403,8 +454,7 @@ TEST(ReloginLoop, PassesWithoutAListKeepEveryRow) {
       env.accounts = n == 3 || n == 4 || n == 6 ? std::string(bad) : n == 7 ? OneAccount("7", "在线") : dropped;
     };
     RunReloginLoop(env);
-    const std::vector<std::string> logs = env.CallsOf("log");
-    EXPECT_EQ(std::vector<std::string>(logs.begin() + 1, logs.end()),
+    EXPECT_EQ(env.OutcomeLogs(),
               (std::vector<std::string>{
                   "log Nerevo：账号7不可二次登录",
                   "log Nerevo：账号7已尝试1次，不再重登",
@@ -439,6 +489,107 @@ TEST(ReloginLoop, TuningEditedBetweenPassesAppliesToTheNextPass) {
                       {"may 1"},                 // pass 2: 掉线 counts; 2 has had its one offer
                       {"may 2"},                 // pass 3: 1 no longer a candidate; 2 gets a second
                   }));
+}
+
+// ---- the settings line and the line of a pass ---------------------------------
+
+TEST(ReloginLoop, TheSettingsLineComesAtStartAndAfterEachChange) {
+  ScriptedEnvironment env;
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+  env.accounts = OneAccount("1", "在线");
+  env.seconds_waits_allowed = 5;
+  env.after_seconds_wait = [&env](int n) {
+    if (n == 2) env.tuning = {{"最多尝试", "3"}, {"触发状态", "离线|掉线"}, {"仅候选暂停", "1"}};  // before pass 2
+    if (n == 3) env.settings.insert_or_assign("每次延迟", "2");  // read after pass 3
+  };
+  RunReloginLoop(env);
+  EXPECT_EQ(env.LogsStarting("Nerevo：设置："),
+            (std::vector<std::string>{
+                SettingsLog(0, 1),
+                SettingsLog(0, 1, "另加触发状态2个，最多尝试3次，重试间隔0秒，仅候选暂停开，记录结果关"),
+                SettingsLog(0, 2, "另加触发状态2个，最多尝试3次，重试间隔0秒，仅候选暂停开，记录结果关"),
+            }));
+  // Each line comes before what it announces takes effect.
+  const auto at = [&env](const std::string& call, size_t from = 0) {
+    return std::find(env.calls.begin() + from, env.calls.end(), call) - env.calls.begin();
+  };
+  const auto second = at(SettingsLog(0, 1, "另加触发状态2个，最多尝试3次，重试间隔0秒，仅候选暂停开，记录结果关"));
+  EXPECT_EQ(env.calls[second + 1], "accounts");
+  const auto third = at(SettingsLog(0, 2, "另加触发状态2个，最多尝试3次，重试间隔0秒，仅候选暂停开，记录结果关"));
+  EXPECT_EQ(env.calls[third + 1], "wait 2 s");
+}
+
+TEST(ReloginLoop, TheSettingsLineNamesEveryValueThatMeansNothing) {
+  const std::string plain = "另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关";
+  const struct {
+    std::map<std::string, std::string> tuning;
+    std::set<std::string> too_long;
+    FileEncoding encoding;
+    std::string rest;  // of the line, after the delays
+  } cases[] = {
+      {{{"最多尝试", "3x"}}, {}, FileEncoding::kGbk, plain + "；已忽略：最多尝试=“3x”（数字后有多余字符）"},
+      {{{"最多尝试", "３"}}, {}, FileEncoding::kGbk, plain + "；已忽略：最多尝试=“３”（全角数字）"},
+      {{{"重试间隔", "abc"}}, {}, FileEncoding::kGbk, plain + "；已忽略：重试间隔=“abc”（不是数字）"},
+      {{{"记录结果", "1" + std::string(100, 'x')}},
+       {},
+       FileEncoding::kGbk,
+       plain + "；已忽略：记录结果=“1xxxxxxxxxxxxxxx…”（数字后有多余字符）"},
+      {{{"触发状态", "离线｜掉线|Offline"}},
+       {},
+       FileEncoding::kGbk,
+       "另加触发状态1个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关；已忽略：触发状态=“离线｜掉线”（全角竖线）"},
+      {{{"触发状态", "离线 |掉线"}},
+       {},
+       FileEncoding::kGbk,
+       "另加触发状态2个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关；注意：触发状态=“离线 ”（两端有空格）"},
+      {{}, {"触发状态"}, FileEncoding::kGbk, plain + "；已忽略：触发状态（超过1MB）"},
+      {{}, {}, FileEncoding::kUtf8, plain + "；已忽略：配置文件（UTF-8编码，应为GBK）"},
+      {{}, {}, FileEncoding::kNotGbk, plain + "；已忽略：配置文件（含有不是GBK的字节）"},
+      {{{"最多尝试", "3x"}, {"仅候选暂停", "１"}},
+       {"重试间隔"},
+       FileEncoding::kGbk,
+       plain + "；已忽略：最多尝试=“3x”（数字后有多余字符）、重试间隔（超过1MB）、仅候选暂停=“１”（全角数字）"},
+  };
+  for (const auto& c : cases) {
+    ScriptedEnvironment env;
+    env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+    env.tuning = c.tuning;
+    env.too_long = c.too_long;
+    env.encoding = c.encoding;
+    env.seconds_waits_allowed = 0;
+    RunReloginLoop(env);
+    EXPECT_EQ(env.LogsStarting("Nerevo：设置："), std::vector<std::string>{SettingsLog(0, 1, c.rest)}) << c.rest;
+  }
+}
+
+// A value that means nothing (1x) leaves the key's default: no limit.
+TEST(ReloginLoop, AnIgnoredValueLeavesTheKeysDefault) {
+  ScriptedEnvironment env;
+  env.tuning = {{"最多尝试", "1x"}};
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+  env.accounts = OneAccount("1", "正在执行缓存登录");
+  env.seconds_waits_allowed = 3;
+  RunReloginLoop(env);
+  EXPECT_EQ(env.CallsOf("may").size(), 3u);
+}
+
+TEST(ReloginLoop, WithLogOutcomesEachPassCountsWhatItDid) {
+  ScriptedEnvironment env;
+  env.tuning = {{"最多尝试", "1"}, {"重试间隔", "0"}, {"记录结果", "1"}};
+  env.settings = {{"启动延迟", "0"}, {"每次延迟", "1"}};
+  env.accounts =
+      "{\"1\":{\"附加信息\":\"正在执行缓存登录\"},\"2\":{\"附加信息\":\"正在执行缓存登录\"},"
+      "\"3\":{\"附加信息\":\"登录失败，缓存未失效，请重新登录\"},\"4\":{\"附加信息\":\"在线\"}}";
+  env.allowed = {1, 2};
+  env.online_fails = {2};
+  env.seconds_waits_allowed = 3;
+  RunReloginLoop(env);
+  EXPECT_EQ(env.LogsStarting("Nerevo：本轮检测："),
+            (std::vector<std::string>{
+                "log Nerevo：本轮检测：账号4个，候选3个，尝试3个，上线1个，暂缓0个，放弃0个",
+                "log Nerevo：本轮检测：账号4个，候选3个，尝试0个，上线0个，暂缓0个，放弃3个",
+                "log Nerevo：本轮检测：账号4个，候选3个，尝试0个，上线0个，暂缓3个，放弃0个",
+            }));
 }
 
 }  // namespace

@@ -16,13 +16,15 @@ ReloginTuning TuningOf(const std::map<std::string, std::string>& texts) {
   });
 }
 
-TEST(ReloginTuning, NumbersReadAsTheDelaysDoAndNegativesCountAsZero) {
+// A plain number reads as the delays do; one with other characters after its
+// digits means nothing (the key's default).
+TEST(ReloginTuning, PlainNumbersReadAsTheDelaysDoAndNegativesCountAsZero) {
   const struct {
     std::string text;
     int32_t number;
     bool on;
   } cases[] = {{"", 0, false},        {"0", 0, false},         {"abc", 0, false}, {"-5", 0, false},
-               {"3x", 3, true},        {" +2", 2, true},         {"1", 1, true},    {"2.9", 2, true},
+               {"3x", 0, false},       {" +2", 2, true},         {"1", 1, true},    {"2.9", 0, false},
                {std::string(10000, '9'), 2147483647, true}, {"-" + std::string(10000, '9'), 0, false}};
   for (const auto& c : cases) {
     const ReloginTuning tuning = TuningOf({{"最多尝试", c.text}, {"重试间隔", c.text}, {"仅候选暂停", c.text},

@@ -12,6 +12,7 @@
 
 #include "bridge/hex_text.h"
 #include "hostsim/simulated_host.h"
+#include "relogin/settings_file.h"
 #include "test_support.h"
 #include "win/process_threads.h"
 #include "win/unique_handle.h"
@@ -133,15 +134,22 @@ TEST_F(ReloginWorker, PassesOfferSecondLoginsToCandidatesAndTheHostDecides) {
   EXPECT_EQ(std::string("0秒后启动自动检测").size(), 0x11u);
 
   // Split into passes at each list request; check the two complete ones.
+  // Beyond the start line the plug-in logs only the settings in effect: at
+  // start, and when the interval changed.
   std::vector<size_t> pass_starts;
+  int settings_lines = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].name == kAccounts) pass_starts.push_back(i);
-    EXPECT_FALSE(i > 0 && calls[i].name == kLog) << "a second log line";
+    if (i == 0 || calls[i].name != kLog) continue;
+    EXPECT_EQ(std::string(calls[i].packet.begin() + 8, calls[i].packet.end()).rfind("Nerevo：设置：", 0), 0u);
+    ++settings_lines;
   }
+  EXPECT_EQ(settings_lines, 2);
   ASSERT_GE(pass_starts.size(), 3u);
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<int64_t> asked, online;
     for (size_t i = pass_starts[pass] + 1; i < pass_starts[pass + 1]; ++i) {
+      if (calls[i].name == kLog) continue;
       ASSERT_EQ(calls[i].packet.size(), 8u) << calls[i].name;
       if (calls[i].name == kMay) asked.push_back(PacketAccount(calls[i].packet));
       if (calls[i].name == kOnline) {
@@ -185,10 +193,13 @@ TEST_F(ReloginWorker, WithoutASettingsFileLogsSixtyAndWaits) {
   ASSERT_EQ(enable_(), 1);
   Sleep(2500);
   const std::vector<HostCall> calls = host_.Calls();
-  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].name, kLog);
   EXPECT_EQ(std::string(calls[0].packet.begin(), calls[0].packet.end()),
             test::Bytes({0, 0, 0, 0, 0, 0, 0, 0x12}) + "60秒后启动自动检测");
+  EXPECT_EQ(calls[1].name, kLog);
+  EXPECT_EQ(std::string(calls[1].packet.begin() + 8, calls[1].packet.end()),
+            "Nerevo：设置：启动延迟60秒，每次延迟60秒，另加触发状态0个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关");
   const test::Stopwatch disable;
   disable_();  // ends the 60-second wait
   printf("  disable during the start delay took %lu ms\n", disable.Ms());
@@ -257,6 +268,20 @@ class TunedWorker : public ReloginWorker {
     for (const HostCall& call : host_.Calls()) {
       if (call.name == kLog && call.packet.size() >= 8) lines.emplace_back(call.packet.begin() + 8, call.packet.end());
     }
+    return lines;
+  }
+  // The log lines but the settings lines and a pass's counts.
+  std::vector<std::string> OutcomeLines() const {
+    std::vector<std::string> lines = LogLines();
+    std::erase_if(lines, [](const std::string& line) {
+      return line.rfind("Nerevo：设置：", 0) == 0 || line.rfind("Nerevo：本轮检测：", 0) == 0;
+    });
+    return lines;
+  }
+  // The lines that begin with `start`.
+  std::vector<std::string> LinesStarting(const std::string& start) const {
+    std::vector<std::string> lines = LogLines();
+    std::erase_if(lines, [&start](const std::string& line) { return line.rfind(start, 0) != 0; });
     return lines;
   }
   // When each list request and each offer arrived.
@@ -361,7 +386,17 @@ TEST_F(TunedWorker, LogsOneLinePerOutcomeAndNoneWithoutTheKey) {
       expected.insert(expected.end(), {"Nerevo：账号10001获准二次登录，已上线", "Nerevo：账号10002不可二次登录",
                                        "Nerevo：账号10001已尝试1次，不再重登", "Nerevo：账号10002已尝试1次，不再重登"});
     }
-    EXPECT_EQ(LogLines(), expected) << logs;
+    EXPECT_EQ(OutcomeLines(), expected) << logs;
+    // With the key, each pass also counts what it did.
+    const std::vector<std::string> counts = LinesStarting("Nerevo：本轮检测：");
+    if (std::string(logs) == "1") {
+      ASSERT_GE(counts.size(), 3u);
+      EXPECT_EQ(counts[0], "Nerevo：本轮检测：账号3个，候选2个，尝试2个，上线1个，暂缓0个，放弃0个");
+      EXPECT_EQ(counts[1], "Nerevo：本轮检测：账号3个，候选2个，尝试0个，上线0个，暂缓0个，放弃2个");
+      EXPECT_EQ(counts[2], "Nerevo：本轮检测：账号3个，候选2个，尝试0个，上线0个，暂缓2个，放弃0个");
+    } else {
+      EXPECT_TRUE(counts.empty());
+    }
     UnloadAndForget();
   }
 }
@@ -416,7 +451,7 @@ TEST_F(TunedWorker, ABadListReplyForgetsNoRow) {
     }
     // One given-up line, one line for the run of bad replies; the pass after
     // the last may have begun to give up again.
-    const std::vector<std::string> lines = LogLines();
+    const std::vector<std::string> lines = OutcomeLines();
     const std::vector<std::string> expected = {
         "0秒后启动自动检测", "Nerevo：账号10001不可二次登录", "Nerevo：账号10001已尝试1次，不再重登",
         "Nerevo：未取到账号列表（回复为空、不是JSON对象或其中没有账号），各账号的尝试记录不变",
@@ -434,7 +469,7 @@ TEST_F(TunedWorker, ValuesThatAreNotPlainNumbersBehaveAsDocumented) {
   const struct {
     std::string value;
     size_t offers;  // in four passes
-  } cases[] = {{"abc", 4}, {"-5", 4}, {"3x", 3}, {std::string(10000, '9'), 4}, {std::string(10000, 'x'), 4}};
+  } cases[] = {{"abc", 4}, {"-5", 4}, {"3x", 4}, {"2", 2}, {std::string(10000, '9'), 4}, {std::string(10000, 'x'), 4}};
   for (const auto& c : cases) {
     WriteSettings(test::SettingsWithoutDelays(0, "最多尝试=" + c.value + "\r\n"));
     host_.ClearCalls();
@@ -463,6 +498,42 @@ TEST_F(TunedWorker, AKeyChangedWhileTheWorkerRunsAppliesFromTheNextPass) {
   EXPECT_TRUE(passes[1].empty());  // the file changed during this pass
   EXPECT_EQ(passes[2], Ids({10001}));
   EXPECT_EQ(passes[3], Ids({10001}));
+}
+
+// The settings line at start, again after an edit, and every value that
+// means nothing named in it; a file saved as UTF-8 named too (none of its
+// keys is found, so the delays are 60 s).
+TEST_F(TunedWorker, TheSettingsLineShowsWhatIsInEffectAndNamesWhatIsIgnored) {
+  WriteSettings(test::SettingsWithoutDelays(0, "触发状态=离线｜掉线|Offline\r\n最多尝试=３\r\n"));
+  SetList(List({{"10001", "在线"}}));
+  on_call_ = [&](const HostCall& call, size_t) {
+    if (call.name == kAccounts && std::count(names_.begin(), names_.end(), kAccounts) == 1) {
+      WriteSettings(test::SettingsWithoutDelays(0, "触发状态=" + std::string(SettingsFile::kLongestTuningValue + 1, 'a') +
+                                                       "\r\n最多尝试=2\r\n记录结果=1\r\n"));
+    }
+  };
+  Run(3);
+  on_call_ = nullptr;
+  const std::vector<std::string> lines = LinesStarting("Nerevo：设置：");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Nerevo：设置：启动延迟0秒，每次延迟0秒，另加触发状态1个，最多尝试不限，重试间隔0秒，"
+                       "仅候选暂停关，记录结果关；已忽略：触发状态=“离线｜掉线”（全角竖线）、最多尝试=“３”（全角数字）",
+                       "Nerevo：设置：启动延迟0秒，每次延迟0秒，另加触发状态0个，最多尝试2次，重试间隔0秒，"
+                       "仅候选暂停关，记录结果开；已忽略：触发状态（超过1MB）",
+                   }));
+  UnloadAndForget();
+
+  // 启动延迟=0 in UTF-8: read as missing.
+  WriteSettings("[\xE5\xBB\xB6\xE8\xBF\x9F\xE9\x85\x8D\xE7\xBD\xAE]\r\n"
+                "\xE5\x90\xAF\xE5\x8A\xA8\xE5\xBB\xB6\xE8\xBF\x9F=0\r\n");
+  host_.ClearCalls();
+  ASSERT_NO_FATAL_FAILURE(LoadAndInit());
+  ASSERT_EQ(enable_(), 1);
+  ASSERT_TRUE(AwaitCalls(kLog, 2, 20000));
+  disable_();
+  EXPECT_EQ(LinesStarting("Nerevo：设置："),
+            std::vector<std::string>{"Nerevo：设置：启动延迟60秒，每次延迟60秒，另加触发状态0个，最多尝试不限，重试间隔0秒，"
+                                     "仅候选暂停关，记录结果关；已忽略：配置文件（UTF-8编码，应为GBK）"});
 }
 
 }  // namespace

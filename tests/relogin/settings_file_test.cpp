@@ -90,17 +90,27 @@ TEST_F(SettingsFileTest, OverlongValueIsCutToTheReadBuffer) {
 }
 
 TEST_F(SettingsFileTest, TuningKeysLiveInTheirOwnSectionAndReadEmptyWhenMissing) {
-  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试"), "");  // no file
+  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试").text, "");  // no file
   EXPECT_FALSE(FileExists());
   WriteFileBytes("[延迟配置]\r\n最多尝试=9\r\n[重登配置]\r\n重试间隔=3x\r\n记录结果=\r\n");
-  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试"), "");  // in the other section only
-  EXPECT_EQ(SettingsFile::ReadTuning("重试间隔"), "3x");
-  EXPECT_EQ(SettingsFile::ReadTuning("记录结果"), "");
+  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试").text, "");  // in the other section only
+  EXPECT_EQ(SettingsFile::ReadTuning("重试间隔").text, "3x");
+  EXPECT_EQ(SettingsFile::ReadTuning("记录结果").text, "");
   EXPECT_EQ(SettingsFile::Read("最多尝试"), "9");  // the delays' section keeps its own
 }
 
+// The profile functions cut blanks at both ends of a value and one pair of
+// quotes around it (as the README tells); blanks inside stay.
+TEST_F(SettingsFileTest, ValuesLoseTheBlanksAndQuotesAroundThem) {
+  WriteFileBytes("[重登配置]\r\n触发状态=  离线 | 掉线  \r\n最多尝试=\"3\"\r\n重试间隔= ' 60 ' \r\n");
+  EXPECT_EQ(SettingsFile::ReadTuning("触发状态").text, "离线 | 掉线");
+  EXPECT_EQ(SettingsFile::ReadTuning("最多尝试").text, "3");
+  EXPECT_EQ(SettingsFile::ReadTuning("重试间隔").text, " 60 ");
+}
+
 // A tuning text is read whole, so that the last status text of a long list
-// is not cut into a shorter one; beyond the limit it reads as missing.
+// is not cut into a shorter one; beyond the limit it reads as missing, and
+// says it was too long.
 TEST_F(SettingsFileTest, LongTuningValuesReadWholeUpToTheLimit) {
   std::string chinese;
   for (int i = 0; i < 10000; ++i) chinese += "東线";  // 東 ends in 7C
@@ -115,12 +125,38 @@ TEST_F(SettingsFileTest, LongTuningValuesReadWholeUpToTheLimit) {
   };
   for (const auto& c : cases) {
     WriteFileBytes("[重登配置]\r\n触发状态=" + c.value + "\r\n");
-    const GbkText read = SettingsFile::ReadTuning("触发状态");
+    const TuningText tuning = SettingsFile::ReadTuning("触发状态");
+    const GbkText& read = tuning.text;
     EXPECT_EQ(read.size(), c.whole ? c.value.size() : 0u) << c.value.size();
+    EXPECT_EQ(tuning.too_long, !c.whole) << c.value.size();  // named in the settings line
     if (c.whole) {
       EXPECT_TRUE(read == c.value) << c.value.size();
     }
   }
+}
+
+// The file's encoding as the settings line names it: a UTF-8 file (as many
+// editors save one) has none of its Chinese keys found.
+TEST_F(SettingsFileTest, TellsAFileThatIsNotGbk) {
+  EXPECT_EQ(SettingsFile::Encoding(), FileEncoding::kGbk);  // no file
+  const std::string utf8 = "[\xE5\xBB\xB6\xE8\xBF\x9F\xE9\x85\x8D\xE7\xBD\xAE]\r\n"  // [延迟配置]
+                           "\xE5\x90\xAF\xE5\x8A\xA8\xE5\xBB\xB6\xE8\xBF\x9F=5\r\n";  // 启动延迟=5
+  const struct {
+    std::string bytes;
+    FileEncoding encoding;
+  } cases[] = {
+      {"[延迟配置]\r\n启动延迟=5\r\n", FileEncoding::kGbk},
+      {"[x]\r\na=1\r\n", FileEncoding::kGbk},
+      {utf8, FileEncoding::kUtf8},
+      {"\xEF\xBB\xBF" + utf8, FileEncoding::kUtf8},
+      {"[延迟配置]\r\n启动延迟=5\x80\r\n", FileEncoding::kNotGbk},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(c.bytes);
+    EXPECT_EQ(SettingsFile::Encoding(), c.encoding) << c.bytes;
+  }
+  WriteFileBytes(utf8);
+  EXPECT_EQ(SettingsFile::Read("启动延迟"), "60");  // what the settings line warns of
 }
 
 }  // namespace

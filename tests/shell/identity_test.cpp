@@ -322,7 +322,8 @@ TEST(HandshakeWhileEnabled, EveryCallReachesAFunctionOfOneOfTheTwoTables) {
     int through_b = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
       through_b += unmarked(calls[i].name) != calls[i].name;
-      const std::string& expected = i == 0 ? kLog : pass[(i - 1) % pass.size()];
+      // The start line and the settings line, then the passes.
+      const std::string& expected = i < 2 ? kLog : pass[(i - 2) % pass.size()];
       ASSERT_EQ(unmarked(calls[i].name), expected) << "run " << run << ", call " << i;
       ASSERT_EQ(calls[i].signature, kSignature) << "run " << run << ", call " << i;
     }

@@ -77,12 +77,6 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// A value of the settings file, the empty text when it is missing.
-std::string IniValue(const std::string& file, const char* section, const char* key) {
-  std::vector<char> value(1 << 16, '\0');
-  const DWORD n = GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file.c_str());
-  return std::string(value.data(), n);
-}
 
 bool HasIniKey(const std::string& file, const char* section, const char* key) {
   char value[8] = {};
@@ -177,9 +171,14 @@ bool ParseDemoOptions(int argc, char** argv, int first, DemoOptions& options, st
       (arg == "--interval" ? options.interval : options.start_delay) = static_cast<int>(n);
       (arg == "--interval" ? options.interval_given : options.start_delay_given) = true;
     } else if (arg == "--settings") {
+      // GBK, as the plug-in reads its file; a UTF-8 file (as many editors
+      // save one) is converted, and the demo says so.
       std::string bytes;
-      if (!ReadUserFile(value, "settings file", bytes, error) ||
-          !Utf8FileToGbk(bytes, value, options.settings_ini, error)) {
+      if (!ReadUserFile(value, "settings file", bytes, error)) return false;
+      options.settings_converted = ClassifyFileEncoding(bytes) == FileEncoding::kUtf8;
+      if (!options.settings_converted) {
+        options.settings_ini = bytes;
+      } else if (!Utf8FileToGbk(bytes, value, options.settings_ini, error)) {
         return false;
       }
       options.own_settings = true;
@@ -227,24 +226,34 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   for (const auto& [key, value] : options.tuning) {
     WritePrivateProfileStringA(SettingsFile::kTuningSection, key.c_str(), value.c_str(), settings.c_str());
   }
-  const std::string start_delay = IniValue(settings, SettingsFile::kSection, SettingsFile::kStartDelay);
-  const std::string interval = IniValue(settings, SettingsFile::kSection, SettingsFile::kInterval);
-  const ReloginTuning tuning = ReadReloginTuning(
-      [&](const char* key) { return IniValue(settings, SettingsFile::kTuningSection, key); });
+  // Read as the plug-in reads them: the same reads, whole values.
+  const std::string start_delay = SettingsFile::ReadAt(settings, SettingsFile::kStartDelay);
+  const std::string interval = SettingsFile::ReadAt(settings, SettingsFile::kInterval);
+  const ReloginTuning tuning =
+      ReadReloginTuning([&](const char* key) { return SettingsFile::ReadTuningAt(settings, key); });
 
   const std::string json = options.own_accounts ? options.accounts_json : kBuiltInAccounts;
   std::vector<Account> accounts = ReadAccounts(json, options, tuning);
   std::map<int64_t, size_t> by_number;
   for (size_t i = 0; i < accounts.size(); ++i) by_number.emplace(DecimalToInt64(accounts[i].name), i);
 
+  PluginHost plugin(dll_path);
+  if (!plugin.ok()) {
+    Line("hostsim: %s", plugin.error().c_str());
+    return 2;
+  }
   Line("Nerevo demo: the plug-in keeps the simulated host's accounts logged in.");
-  Line("  plug-in   %s", dll_path.c_str());
-  Line("  settings  %s: 启动延迟=%s, 每次延迟=%s (seconds)", settings.c_str(), start_delay.c_str(), interval.c_str());
+  Line("  plug-in   %s", plugin.loaded_path().c_str());
+  if (options.settings_converted) {
+    Line("  settings  your file is UTF-8: written beside the plug-in as GBK, the encoding the plug-in reads");
+  }
+  Line("  settings  %s: 启动延迟=%s, 每次延迟=%s (seconds)", settings.c_str(), Excerpt(start_delay).c_str(),
+       Excerpt(interval).c_str());
   std::string tuned;
   for (const char* key : {SettingsFile::kTriggerTexts, SettingsFile::kMaxAttempts, SettingsFile::kRetryInterval,
                           SettingsFile::kPauseAfterOffersOnly, SettingsFile::kLogOutcomes}) {
-    const std::string value = IniValue(settings, SettingsFile::kTuningSection, key);
-    if (!value.empty()) tuned += (tuned.empty() ? "" : ", ") + std::string(key) + "=" + value;
+    const TuningText value = SettingsFile::ReadTuningAt(settings, key);
+    if (!value.text.empty()) tuned += (tuned.empty() ? "" : ", ") + std::string(key) + "=" + Excerpt(value.text, 40);
   }
   if (!tuned.empty()) Line("            [重登配置] %s", tuned.c_str());
   Line("  accounts  %u in the host's list; the host answers \"may it log in again?\" as shown:",
@@ -277,18 +286,31 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
     asked_in_pass.clear();
   };
   const UniqueEvent last_pass(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  bool beyond = false;  // a pass after the last began before _禁用
   host.SetCallObserver([&](const HostCall& call) {
     std::lock_guard lock(mutex);
+    if (beyond) return;
     const int64_t account = PacketAccount(call.packet);
     const auto it = by_number.find(account);
     Account* a = it == by_number.end() ? nullptr : &accounts[it->second];
     if (call.name == kLog) {
       Line("%s plug-in logs: %s", clock.Now().c_str(), LogMessage(call.packet).c_str());
     } else if (call.name == kAccounts) {
+      if (passes_seen == options.passes) {
+        beyond = true;
+        Line("%s (the plug-in began pass %d before _禁用; the host answered it with no accounts)", clock.Now().c_str(),
+             passes_seen + 1);
+        return;
+      }
       print_left_alone();
       ++passes_seen;
       Line("%s pass %d: the plug-in asks for the account list (取框架QQ)", clock.Now().c_str(), passes_seen);
-      if (passes_seen == options.passes) SetEvent(last_pass.Get());
+      if (passes_seen == options.passes) {
+        // The demo shows that many passes: a further one, should it begin
+        // before _禁用, finds no accounts and changes nothing.
+        host.SetReply(kAccounts, ScriptedReply::Text(""));
+        SetEvent(last_pass.Get());
+      }
     } else if (call.name == kMay) {
       if (a) ++a->asked;
       asked_in_pass.insert(account);
@@ -303,11 +325,6 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
     }
   });
 
-  PluginHost plugin(dll_path);
-  if (!plugin.ok()) {
-    Line("hostsim: %s", plugin.error().c_str());
-    return 2;
-  }
   clock.Start();
   plugin.Init(reinterpret_cast<PluginHost::TableCallback>(SimulatedHost::TableCallbackAddress()));
   Line("%s host: Init_Vora, the plug-in now knows the host's %u functions", clock.Now().c_str(),
@@ -319,8 +336,12 @@ int RunDemo(const std::string& dll_path, const DemoOptions& options) {
   // The last pass starts after the start delay and the passes and intervals
   // before it (the delays as the file holds them, a user's file among them;
   // a pass, then the interval, or at least a second from pass to pass); it
-  // ends after one 100 ms pause per account.
-  const DWORD pass_ms = static_cast<DWORD>(accounts.size()) * 100;
+  // ends after one 100 ms pause per account, or with 仅候选暂停 per offer (at
+  // most one per candidate), and the reading of every account's state.
+  const size_t candidates = static_cast<size_t>(
+      std::count_if(accounts.begin(), accounts.end(), [](const Account& a) { return a.candidate; }));
+  const size_t pauses = tuning.pause_after_offers_only ? candidates : accounts.size();
+  const DWORD pass_ms = static_cast<DWORD>(pauses * 100 + accounts.size() / 10);
   const uint64_t start_ms = std::max<int64_t>(DecimalToInt32(start_delay), 0) * uint64_t{1000};
   const int64_t interval_s = DecimalToInt32(interval);
   const uint64_t gap_ms = interval_s >= 1 ? interval_s * uint64_t{1000} + pass_ms : std::max<uint64_t>(1000, pass_ms);

@@ -31,9 +31,11 @@ struct DemoOptions {
   int start_delay = 1;        // seconds
   int interval = 2;           // seconds
   int passes = 3;
-  // The settings file to start from (GBK, the text of the file): its delays
-  // stand unless --start-delay or --interval is given.
+  // The settings file to start from (GBK, the text of the file; a UTF-8
+  // file converted): its delays stand unless --start-delay or --interval is
+  // given.
   bool own_settings = false;
+  bool settings_converted = false;  // it was UTF-8
   std::string settings_ini;
   bool start_delay_given = false, interval_given = false;
   // Keys of [重登配置] to write, in the order given (GBK).

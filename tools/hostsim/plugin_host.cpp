@@ -45,6 +45,28 @@ size_t ImageSize(HMODULE module) {
   return nt->OptionalHeader.SizeOfImage;
 }
 
+// `path` made full against the current folder; `path` itself when that fails.
+std::string FullPath(const std::string& path) {
+  std::string full(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) return full.substr(0, n);
+    full.assign(n, '\0');
+  }
+}
+
+// The file the system loaded `module` from, read whole however long.
+std::string ModulePath(HMODULE module) {
+  for (DWORD size = MAX_PATH; size <= 65536; size *= 2) {
+    std::string path(size, '\0');
+    const DWORD n = GetModuleFileNameA(module, path.data(), size);
+    if (n == 0) return {};
+    if (n < size) return path.substr(0, n);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string PluginFileProblem(const std::string& head) {
@@ -87,12 +109,14 @@ PluginHost::PluginHost(const std::string& path) {
       return;
     }
   }
-  // A bare file name is the file here, not one the library search finds.
-  const bool bare = path.find_first_of("\\/:") == std::string::npos;
-  NotePluginFile(bare ? ".\\" + path : path);
+  // The system searches its folders (the program's first) for any path that
+  // is not a full one, "Nerevo.dll" and ".\\Nerevo.dll" alike: the file meant
+  // is the one in the current folder, so it is loaded by its full path.
+  const std::string full = FullPath(path);
+  NotePluginFile(full);
   {
     const InPlugin in("DllMain (LoadLibrary)", true);
-    module_.Reset(LoadLibraryA((bare ? ".\\" + path : path).c_str()));
+    module_.Reset(LoadLibraryA(full.c_str()));
     const DWORD error = GetLastError();
     ReportLoaderFault(!module_, reinterpret_cast<uintptr_t>(module_.Get()), ImageSize(module_.Get()));
     SetLastError(error);
@@ -101,6 +125,7 @@ PluginHost::PluginHost(const std::string& path) {
     error_ = "cannot load the plug-in " + path + ": " + ErrorText(GetLastError(), path);
     return;
   }
+  loaded_path_ = ModulePath(module_.Get());
   std::string missing;
   init_ = Resolve<decltype(init_)>(module_.Get(), "Init_Vora", missing);
   menu_ = Resolve<decltype(menu_)>(module_.Get(), "_菜单", missing);

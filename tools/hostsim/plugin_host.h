@@ -18,7 +18,9 @@ class PluginHost {
  public:
   using TableCallback = const char* (*)();
 
-  // Loads the library at `path` (GBK). ok() tells whether it and all twelve
+  // Loads the library at `path` (GBK), a relative one resolved against the
+  // current folder first, so that exactly that file is loaded and never one
+  // the system's search finds elsewhere. ok() tells whether it and all twelve
   // exports were found. A file that is no 32-bit Windows DLL is refused
   // before the system is asked to load it.
   explicit PluginHost(const std::string& path);
@@ -28,6 +30,8 @@ class PluginHost {
 
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
+  // The full path of the file the system loaded (empty when none was).
+  const std::string& loaded_path() const { return loaded_path_; }
   // False after Free: the entry points are gone and must not be called.
   bool loaded() const { return static_cast<bool>(module_); }
 
@@ -48,6 +52,7 @@ class PluginHost {
   UniqueModule module_;
   bool ok_ = false;
   std::string error_;
+  std::string loaded_path_;
   const char*(__stdcall* init_)(uint32_t) = nullptr;
   int32_t(__stdcall* enable_)() = nullptr;
   void(__stdcall* disable_)() = nullptr;

@@ -80,7 +80,7 @@ bool Runner::Load(const std::string& path, std::string& why) {
   }
   plugin_ = std::move(plugin);
   freed_ = false;
-  Line("[%6lu ms] loaded %s", Elapsed(), path.c_str());
+  Line("[%6lu ms] loaded %s", Elapsed(), plugin_->loaded_path().c_str());
   return true;
 }
 

@@ -88,7 +88,7 @@ install(TARGETS nerevo_core EXPORT NerevoSdkTargets ARCHIVE DESTINATION lib
   FILE_SET HEADERS DESTINATION ${NEREVO_INCLUDE_DIR})
 install(TARGETS hostsim EXPORT NerevoSdkTargets RUNTIME DESTINATION bin)
 install(PROGRAMS scripts/wine-run DESTINATION bin)
-install(FILES cmake/mingw-i686.cmake src/shell/exports.def.in src/shell/plugin_identity.cpp.in
+install(FILES cmake/mingw-i686.cmake src/shell/exports.def.in src/shell/push_exports.def.h src/shell/plugin_identity.cpp.in
   DESTINATION ${NEREVO_SHARE_DIR})
 install(FILES docs/hostsim.md docs/writing-a-plugin.md CHANGELOG.md DESTINATION share/doc/nerevo)
 # The example, to be copied out and built as it is (CMakePresets.json).

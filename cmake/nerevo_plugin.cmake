@@ -8,7 +8,8 @@
 #                   DESCRIPTION <text> SOURCES <file>...)
 #   <name>.dll: the sources (the plug-in's handlers, NEREVO_PLUGIN), the shell
 #   from Nerevo::sdk, the host's twelve exports under their GBK names at
-#   ordinals 1 to 12 (the pushes' from nerevo_push_exports) with <name>.dll as the module name, and kPluginIdentity
+#   ordinals 1 to 12 (the pushes' from nerevo_push_exports) with <name>.dll as the module
+#   name, and kPluginIdentity
 #   holding the four texts (UTF-8 here, GBK in the DLL). The runtime is linked
 #   statically: the DLL imports system libraries only. The plug-in's own
 #   sources are compiled with debug information (-g), which goes into a file
@@ -29,27 +30,27 @@ endif()
 set_property(GLOBAL PROPERTY NEREVO_SDK_TEMPLATES "${NEREVO_SDK_TEMPLATES}")
 set_property(GLOBAL PROPERTY NEREVO_SDK_HEADERS "${NEREVO_SDK_HEADERS}")
 
-# The export table's lines of the seven pushes, "<entry>" = <function>@4
-# @<ordinal> at ordinals 5 to 11, read from the rows of events/event_pushes.h,
-# where their names are written: a .def template takes them as
-# @NEREVO_PUSH_EXPORTS@.
+# The export table's lines of the pushes, "<entry>" = Push<Name>@4
+# @<ordinal>, one for each row of events/event_push_list.h: the compiler's
+# preprocessor expands the list through the shell's push_exports.def.h, and a
+# .def template takes the lines as @NEREVO_PUSH_EXPORTS@.
 function(nerevo_push_exports out)
   get_property(headers GLOBAL PROPERTY NEREVO_SDK_HEADERS)
-  set(header ${headers}/events/event_pushes.h)
-  file(STRINGS ${header} rows ENCODING UTF-8 REGEX "^ *[{]\"_[^\"]+\", \"[A-Za-z]+\"")
-  set(lines)
-  set(ordinal 5)
-  foreach(row IN LISTS rows)
-    string(REGEX MATCH "[{]\"([^\"]+)\", \"([A-Za-z]+)\"" row "${row}")
-    list(APPEND lines "  \"${CMAKE_MATCH_1}\" = ${CMAKE_MATCH_2}@4 @${ordinal}")
-    math(EXPR ordinal "${ordinal} + 1")
-  endforeach()
-  if(NOT ordinal EQUAL 12)
-    message(FATAL_ERROR "${header}: expected the rows of the seven pushes")
+  get_property(templates GLOBAL PROPERTY NEREVO_SDK_TEMPLATES)
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c++ -I${headers} ${templates}/push_exports.def.h
+    OUTPUT_VARIABLE expanded RESULT_VARIABLE result ERROR_VARIABLE error)
+  string(FIND "${expanded}" "NEREVO_EXPORT_LINE" first)
+  if(NOT result EQUAL 0 OR first LESS 0)
+    message(FATAL_ERROR "nerevo_push_exports: could not expand the list of pushes "
+      "(${templates}/push_exports.def.h): ${error}")
   endif()
-  list(JOIN lines "\n" lines)
+  string(STRIP "${expanded}" expanded)
+  string(REGEX REPLACE " *NEREVO_EXPORT_LINE " "\n  " lines "${expanded}")
+  string(REGEX REPLACE "^\n" "" lines "${lines}")
   set(${out} "${lines}" PARENT_SCOPE)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${headers}/events/event_push_list.h ${templates}/push_exports.def.h)
 endfunction()
 
 # The text as the body of a C++ string literal.

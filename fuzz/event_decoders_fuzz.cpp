@@ -104,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const GbkText text = raw_text ? GbkText(rest.begin(), rest.end()) : BytesToHexText(rest);
   const Cursor packet(reference::DecodeHex(text));
 
-  FUZZ_CHECK(DecodeFriendMessage(text) == FriendMessage(packet));
-  FUZZ_CHECK(DecodeGroupMessage(text) == GroupMessage(packet));
-  FUZZ_CHECK(DecodeTempMessage(text) == TempMessage(packet));
-  FUZZ_CHECK(DecodeGroupEvent(text) == FieldsInWireOrder<GroupEvent>(packet, true));
-  FUZZ_CHECK(DecodeFriendEvent(text) == FieldsInWireOrder<FriendEvent>(packet, false));
-  FUZZ_CHECK(DecodeSelfEvent(text) == Self(packet));
+  FUZZ_CHECK(DecodeEvent<FriendMessageEvent>(text) == FriendMessage(packet));
+  FUZZ_CHECK(DecodeEvent<GroupMessageEvent>(text) == GroupMessage(packet));
+  FUZZ_CHECK(DecodeEvent<TempMessageEvent>(text) == TempMessage(packet));
+  FUZZ_CHECK(DecodeEvent<GroupEvent>(text) == FieldsInWireOrder<GroupEvent>(packet, true));
+  FUZZ_CHECK(DecodeEvent<FriendEvent>(text) == FieldsInWireOrder<FriendEvent>(packet, false));
+  FUZZ_CHECK(DecodeEvent<SelfEvent>(text) == Self(packet));
   return 0;
 }

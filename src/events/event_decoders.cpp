@@ -7,6 +7,7 @@
 #include "bridge/hex_text.h"
 #include "bridge/packet_reader.h"
 #include "events/event_layouts.h"
+#include "events/event_push_list.h"
 
 namespace {
 
@@ -50,6 +51,15 @@ template <typename Record>
 }  // namespace
 
 template <typename Record>
+Record DecodeEvent(const char* hex, size_t size) {
+  return Decode<Record>(hex, size);
+}
+template <typename Record>
+Record DecodeEvent(const GbkText& hex) {
+  return Decode<Record>(hex.data(), hex.size());
+}
+
+template <typename Record>
 const Record& DecodeInto(std::string_view hex, PushScratch& scratch) {
   const size_t bound = HexBytesBound(hex.size());
   PacketReader r;
@@ -65,23 +75,9 @@ const Record& DecodeInto(std::string_view hex, PushScratch& scratch) {
   return e;
 }
 
-template const FriendMessageEvent& DecodeInto(std::string_view, PushScratch&);
-template const GroupMessageEvent& DecodeInto(std::string_view, PushScratch&);
-template const TempMessageEvent& DecodeInto(std::string_view, PushScratch&);
-template const GroupEvent& DecodeInto(std::string_view, PushScratch&);
-template const FriendEvent& DecodeInto(std::string_view, PushScratch&);
-template const SelfEvent& DecodeInto(std::string_view, PushScratch&);
-
-FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size) { return Decode<FriendMessageEvent>(hex, size); }
-GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size) { return Decode<GroupMessageEvent>(hex, size); }
-TempMessageEvent DecodeTempMessage(const char* hex, size_t size) { return Decode<TempMessageEvent>(hex, size); }
-GroupEvent DecodeGroupEvent(const char* hex, size_t size) { return Decode<GroupEvent>(hex, size); }
-FriendEvent DecodeFriendEvent(const char* hex, size_t size) { return Decode<FriendEvent>(hex, size); }
-SelfEvent DecodeSelfEvent(const char* hex, size_t size) { return Decode<SelfEvent>(hex, size); }
-
-FriendMessageEvent DecodeFriendMessage(const GbkText& hex) { return DecodeFriendMessage(hex.data(), hex.size()); }
-GroupMessageEvent DecodeGroupMessage(const GbkText& hex) { return DecodeGroupMessage(hex.data(), hex.size()); }
-TempMessageEvent DecodeTempMessage(const GbkText& hex) { return DecodeTempMessage(hex.data(), hex.size()); }
-GroupEvent DecodeGroupEvent(const GbkText& hex) { return DecodeGroupEvent(hex.data(), hex.size()); }
-FriendEvent DecodeFriendEvent(const GbkText& hex) { return DecodeFriendEvent(hex.data(), hex.size()); }
-SelfEvent DecodeSelfEvent(const GbkText& hex) { return DecodeSelfEvent(hex.data(), hex.size()); }
+#define NEREVO_RECORD_DECODER(ordinal, Name, entry, Record)   \
+  template Record DecodeEvent<Record>(const char*, size_t); \
+  template Record DecodeEvent<Record>(const GbkText&);      \
+  template const Record& DecodeInto<Record>(std::string_view, PushScratch&);
+#define NEREVO_PACKET_DECODER(ordinal, Name, entry)
+NEREVO_EVENT_PUSHES(NEREVO_RECORD_DECODER, NEREVO_PACKET_DECODER)

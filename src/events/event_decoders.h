@@ -18,27 +18,20 @@
 #include "events/event_records.h"
 #include "events/push_scratch.h"
 
-FriendMessageEvent DecodeFriendMessage(const GbkText& hex);
-GroupMessageEvent DecodeGroupMessage(const GbkText& hex);
-TempMessageEvent DecodeTempMessage(const GbkText& hex);
-GroupEvent DecodeGroupEvent(const GbkText& hex);
-FriendEvent DecodeFriendEvent(const GbkText& hex);
-SelfEvent DecodeSelfEvent(const GbkText& hex);
-
+// The record of a push, for every record of the push list
+// (event_push_list.h): DecodeEvent<GroupMessageEvent>(hex).
+template <typename Record>
+Record DecodeEvent(const GbkText& hex);
 // The same on text where it lies (the size bytes at hex; the host's own text,
 // for the push entries): nothing is copied first.
-FriendMessageEvent DecodeFriendMessage(const char* hex, size_t size);
-GroupMessageEvent DecodeGroupMessage(const char* hex, size_t size);
-TempMessageEvent DecodeTempMessage(const char* hex, size_t size);
-GroupEvent DecodeGroupEvent(const char* hex, size_t size);
-FriendEvent DecodeFriendEvent(const char* hex, size_t size);
-SelfEvent DecodeSelfEvent(const char* hex, size_t size);
+template <typename Record>
+Record DecodeEvent(const char* hex, size_t size);
 
 // The same into storage kept from push to push (push_scratch.h): the bytes go
 // into the scratch's block and the record is the scratch's own of that kind,
 // every field overwritten, its texts keeping their blocks; it stays valid
 // until the scratch's next use. A push of a size seen before allocates
-// nothing. Throws std::bad_alloc when the block cannot be had. For the six
-// records above.
+// nothing. Throws std::bad_alloc when the block cannot be had. For every
+// record of the push list, as above.
 template <typename Record>
 const Record& DecodeInto(std::string_view hex, PushScratch& scratch);

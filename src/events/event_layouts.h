@@ -206,7 +206,7 @@ inline std::string EventFieldNames(std::span<const EventFieldInfo> fields) {
   return out;
 }
 
-// Every name of a packet's fields, alias or not, names one field only.
+// Whether every name of a packet's fields, alias or not, names one field only.
 template <typename Record>
 constexpr bool EveryFieldNameIsOne() {
   const auto& fields = kEventFieldList<Record>;
@@ -217,6 +217,4 @@ constexpr bool EveryFieldNameIsOne() {
   }
   return true;
 }
-static_assert(EveryFieldNameIsOne<FriendMessageEvent>() && EveryFieldNameIsOne<GroupMessageEvent>() &&
-              EveryFieldNameIsOne<TempMessageEvent>() && EveryFieldNameIsOne<GroupEvent>() &&
-              EveryFieldNameIsOne<FriendEvent>() && EveryFieldNameIsOne<SelfEvent>());
+// (Held for every record of the push list in event_pushes.h.)

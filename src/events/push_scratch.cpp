@@ -51,7 +51,7 @@ void PushScratch::ReleaseBlock() {
 }
 
 size_t PushScratch::HeldBytes() const {
-  size_t held = block_size_ + channel_.capacity();
+  size_t held = block_size_ + packet_.capacity();
   // The tables name members of non-const records; only read here.
   ForEachRecordText(const_cast<Records&>(records_), [&](const GbkText& text) { held += TextBlock(text); });
   return held;
@@ -60,6 +60,6 @@ size_t PushScratch::HeldBytes() const {
 void PushScratch::Trim(size_t most) {
   if (HeldBytes() <= most) return;
   ReleaseBlock();
-  ByteBuffer().swap(channel_);
+  ByteBuffer().swap(packet_);
   ForEachRecordText(records_, [](GbkText& text) { GbkText().swap(text); });
 }

@@ -2,7 +2,7 @@
 // the next so that a push of a size seen before needs no fresh block and
 // faults in no fresh page: a block for the packet's bytes (or for the channel
 // push's copy of its text), one record of each kind whose texts keep their
-// blocks, and the bytes of a channel message. A scratch serves one push at a
+// blocks, and the bytes of a push without a record (the channel message). A scratch serves one push at a
 // time; the shell keeps a few (shell/push_storage.h) and trims each it takes
 // back, so what stays is bounded.
 #pragma once
@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "base/bytes.h"
+#include "events/event_push_list.h"
 #include "events/event_records.h"
 
 class PushScratch {
@@ -28,7 +29,7 @@ class PushScratch {
   Record& Get() {
     return std::get<Record>(records_);
   }
-  ByteBuffer& ChannelBytes() { return channel_; }
+  ByteBuffer& PacketBytes() { return packet_; }  // a push without a record
 
   // The bytes held outside the object: the block and the texts' blocks.
   size_t HeldBytes() const;
@@ -41,8 +42,13 @@ class PushScratch {
 
   uint8_t* block_ = nullptr;
   size_t block_size_ = 0;
+  // One of every record of the push list.
+#define NEREVO_SCRATCH_RECORD(ordinal, Name, entry, Record) std::tuple<Record>(),
+#define NEREVO_SCRATCH_PACKET(ordinal, Name, entry)
   using Records =
-      std::tuple<FriendEvent, FriendMessageEvent, TempMessageEvent, GroupEvent, GroupMessageEvent, SelfEvent>;
+      decltype(std::tuple_cat(NEREVO_EVENT_PUSHES(NEREVO_SCRATCH_RECORD, NEREVO_SCRATCH_PACKET) std::tuple<>()));
+#undef NEREVO_SCRATCH_RECORD
+#undef NEREVO_SCRATCH_PACKET
   Records records_;
-  ByteBuffer channel_;
+  ByteBuffer packet_;
 };

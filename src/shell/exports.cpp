@@ -1,6 +1,7 @@
 // The host's twelve entry points, each handing its call to the plug-in shell
 // (plugin_shell.h) with this plug-in's identity and handlers. The export
-// names (GBK) and ordinals are fixed in exports.def.in.
+// names (GBK) and ordinals are fixed in exports.def.in, the pushes' in their
+// list (events/event_push_list.h).
 #include <windows.h>
 
 #include <cstdint>
@@ -16,13 +17,11 @@ const char* __stdcall Init_Vora(uint32_t host_table_callback) {
 void __stdcall PluginMenu() { ShellMenu(ThePluginHandlers); }
 void __stdcall PluginDisable() { ShellDisable(ThePluginHandlers, "_禁用"); }
 int32_t __stdcall PluginEnable() { return ShellEnable(ThePluginHandlers); }
-void __stdcall PushFriendEvent(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kFriendEvent, hex); }
-void __stdcall PushFriendMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kFriendMessage, hex); }
-void __stdcall PushTempMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kTempMessage, hex); }
-void __stdcall PushChannelMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kChannelMessage, hex); }
-void __stdcall PushGroupEvent(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kGroupEvent, hex); }
-void __stdcall PushGroupMessage(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kGroupMessage, hex); }
-void __stdcall PushSelfEvent(const char* hex) { ShellPush(ThePluginHandlers, PushKind::kSelfEvent, hex); }
+// Push<Name> for each row of the push list (events/event_push_list.h).
+#define NEREVO_PUSH_EXPORT(ordinal, Name, ...) \
+  void __stdcall Push##Name(const char* hex) { ShellPush(ThePluginHandlers, PushKind::k##Name, hex); }
+NEREVO_EVENT_PUSHES(NEREVO_PUSH_EXPORT, NEREVO_PUSH_EXPORT)
+#undef NEREVO_PUSH_EXPORT
 void __stdcall PluginUnload() { ShellDisable(ThePluginHandlers, "_卸载"); }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

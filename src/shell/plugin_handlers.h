@@ -30,6 +30,7 @@
 #include "base/bytes.h"
 #include "base/durations.h"
 #include "bridge/host_api.h"
+#include "events/event_push_list.h"
 #include "events/event_records.h"
 
 // The worker's view of its stop request and of the wait that keeps the
@@ -57,16 +58,25 @@ class PluginHandlers {
   virtual bool HasWorker() const { return false; }
   virtual void RunWorker(WorkerContext&) {}
 
-  virtual void OnFriendEvent(HostApi&, const FriendEvent&) {}
-  virtual void OnFriendMessage(HostApi&, const FriendMessageEvent&) {}
-  virtual void OnTempMessage(HostApi&, const TempMessageEvent&) {}
-  virtual void OnGroupEvent(HostApi&, const GroupEvent&) {}
-  virtual void OnGroupMessage(HostApi&, const GroupMessageEvent&) {}
-  virtual void OnSelfEvent(HostApi&, const SelfEvent&) {}
-  // Channel messages have no record: the packet's bytes, decoded only for a
-  // plug-in that asks for them.
-  virtual bool WantsChannelMessages() const { return false; }
-  virtual void OnChannelMessage(HostApi&, const ByteBuffer&) {}
+  // One handler for each push of the push list (events/event_push_list.h),
+  // with its record:
+  //   OnFriendEvent(HostApi&, const FriendEvent&)
+  //   OnFriendMessage(HostApi&, const FriendMessageEvent&)
+  //   OnTempMessage(HostApi&, const TempMessageEvent&)
+  //   OnGroupEvent(HostApi&, const GroupEvent&)
+  //   OnGroupMessage(HostApi&, const GroupMessageEvent&)
+  //   OnSelfEvent(HostApi&, const SelfEvent&)
+  // A push without a record has the packet's bytes, decoded only for a
+  // plug-in that asks for them:
+  //   WantsChannelMessages() const, OnChannelMessage(HostApi&, const ByteBuffer&)
+#define NEREVO_RECORD_HANDLER(ordinal, Name, entry, Record) \
+  virtual void On##Name(HostApi&, const Record&) {}
+#define NEREVO_PACKET_HANDLER(ordinal, Name, entry)     \
+  virtual bool Wants##Name##s() const { return false; } \
+  virtual void On##Name(HostApi&, const ByteBuffer&) {}
+  NEREVO_EVENT_PUSHES(NEREVO_RECORD_HANDLER, NEREVO_PACKET_HANDLER)
+#undef NEREVO_RECORD_HANDLER
+#undef NEREVO_PACKET_HANDLER
 };
 
 // The identity a plug-in introduces itself with (GBK texts); its version is

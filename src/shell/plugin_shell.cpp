@@ -57,24 +57,38 @@ class LifecycleLock {
   bool held_ = false;
 };
 
-// PushKind follows the exports' order, as kEventPushes does.
-static_assert(std::size(kEventPushes) == static_cast<size_t>(PushKind::kSelfEvent) + 1);
-
-// The record lives in the push's scratch until the handler has returned.
+// The handler of each push, with its packet decoded: into its record, or to
+// its bytes for a push without one. Both live in the push's scratch until the
+// handler has returned.
 void Deliver(PluginHandlers& handlers, PushKind kind, std::string_view hex, PushScratch& scratch) {
   HostApi& host = Host();
   switch (kind) {
-    case PushKind::kFriendEvent: handlers.OnFriendEvent(host, DecodeInto<FriendEvent>(hex, scratch)); break;
-    case PushKind::kFriendMessage: handlers.OnFriendMessage(host, DecodeInto<FriendMessageEvent>(hex, scratch)); break;
-    case PushKind::kTempMessage: handlers.OnTempMessage(host, DecodeInto<TempMessageEvent>(hex, scratch)); break;
-    case PushKind::kChannelMessage:
-      HexTextToBytes(hex, scratch.ChannelBytes());
-      handlers.OnChannelMessage(host, scratch.ChannelBytes());
-      break;
-    case PushKind::kGroupEvent: handlers.OnGroupEvent(host, DecodeInto<GroupEvent>(hex, scratch)); break;
-    case PushKind::kGroupMessage: handlers.OnGroupMessage(host, DecodeInto<GroupMessageEvent>(hex, scratch)); break;
-    case PushKind::kSelfEvent: handlers.OnSelfEvent(host, DecodeInto<SelfEvent>(hex, scratch)); break;
+#define NEREVO_DELIVER_RECORD(ordinal, Name, entry, Record) \
+  case PushKind::k##Name: handlers.On##Name(host, DecodeInto<Record>(hex, scratch)); break;
+#define NEREVO_DELIVER_PACKET(ordinal, Name, entry) \
+  case PushKind::k##Name:                           \
+    HexTextToBytes(hex, scratch.PacketBytes());     \
+    handlers.On##Name(host, scratch.PacketBytes()); \
+    break;
+    NEREVO_EVENT_PUSHES(NEREVO_DELIVER_RECORD, NEREVO_DELIVER_PACKET)
+#undef NEREVO_DELIVER_RECORD
+#undef NEREVO_DELIVER_PACKET
   }
+}
+
+// Whether the handlers read a push of `kind`: every push with a record, and
+// one without when they ask for it.
+bool Wanted(PluginHandlers& handlers, PushKind kind) {
+  switch (kind) {
+#define NEREVO_WANTED_RECORD(ordinal, Name, entry, Record) \
+  case PushKind::k##Name: return true;
+#define NEREVO_WANTED_PACKET(ordinal, Name, entry) \
+  case PushKind::k##Name: return handlers.Wants##Name##s();
+    NEREVO_EVENT_PUSHES(NEREVO_WANTED_RECORD, NEREVO_WANTED_PACKET)
+#undef NEREVO_WANTED_RECORD
+#undef NEREVO_WANTED_PACKET
+  }
+  return false;
 }
 
 }  // namespace
@@ -124,7 +138,7 @@ void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept
     // once, into storage kept from push to push (push_storage.h).
     const std::string_view text(hex ? hex : "", TextLength(hex));
     const PushStorage scratch;
-    if (kind == PushKind::kChannelMessage && !h.WantsChannelMessages()) {
+    if (!Wanted(h, kind)) {
       // Nothing reads this push: its text is only copied, as the host's
       // texts always are.
       std::memcpy(scratch->Block(text.size() + 1), text.data(), text.size() + 1);

@@ -16,12 +16,16 @@
 
 #include <cstdint>
 
+#include "events/event_push_list.h"
 #include "shell/plugin_handlers.h"
 
 using HandlersSource = PluginHandlers& (*)();
 
-// The seven event pushes, in export order.
-enum class PushKind { kFriendEvent, kFriendMessage, kTempMessage, kChannelMessage, kGroupEvent, kGroupMessage, kSelfEvent };
+// The event pushes, in export order: k<Name> for each row of the push list
+// (events/event_push_list.h).
+#define NEREVO_PUSH_KIND(ordinal, Name, ...) k##Name,
+enum class PushKind { NEREVO_EVENT_PUSHES(NEREVO_PUSH_KIND, NEREVO_PUSH_KIND) };
+#undef NEREVO_PUSH_KIND
 
 // Init_Vora: the identity handshake (identity.h); the text stays valid until
 // the next call or unload.
@@ -34,9 +38,9 @@ int32_t ShellEnable(HandlersSource handlers) noexcept;
 // _禁用 and _卸载: the worker stopped (see worker_control.h), then OnDisable
 // if the plug-in was enabled. `entry` names the export for the host log.
 void ShellDisable(HandlersSource handlers, const char* entry) noexcept;
-// The seven pushes: the host's text (null counts as empty) copied, decoded
-// into its record and handed to the handler of its kind. The channel push
-// decodes nothing unless the handlers want channel messages.
+// The pushes: the host's text (null counts as empty) copied, decoded into its
+// record and handed to the handler of its kind. A push without a record
+// (the channel message) decodes nothing unless the handlers want it.
 void ShellPush(HandlersSource handlers, PushKind kind, const char* hex) noexcept;
 
 // The library's attach and detach notifications. Attach records the library's

@@ -192,21 +192,11 @@ namespace {
 
 // ---- pushes ------------------------------------------------------------------
 
-// The push whose packet decodes into `Record`: its function names it in
-// messages ("PushGroupMessage", as the test host's member is called).
-template <typename Record>
-const char* PushName() {
-  for (const EventPush& push : kEventPushes) {
-    if (push.fields.data() == kEventFieldList<Record>.data()) return push.function;
-  }
-  return "";
-}
-
 // The hex text of a push of `Record` from named fields, by the record's
 // packet table (events/push_packet.h).
 template <typename Record>
-GbkText PushText(TestHost::Fields fields) {
-  PushPacket packet(kEventFieldList<Record>, PushName<Record>());
+GbkText PushText(const char* push, TestHost::Fields fields) {
+  PushPacket packet(kEventFieldList<Record>, push);
   for (const TestHost::Field& field : fields) {
     std::string error;
     const int at = packet.Find(field.name, error);
@@ -223,9 +213,9 @@ GbkText PushText(TestHost::Fields fields) {
 
 // The push decoded as the shell decodes it, and handed to its handler.
 template <typename Record>
-Record Deliver(HostApi& api, PluginHandlers& handlers, TestHost::Fields fields, Record (*decode)(const GbkText&),
+Record Deliver(HostApi& api, PluginHandlers& handlers, const char* push, TestHost::Fields fields,
                void (PluginHandlers::*handler)(HostApi&, const Record&)) {
-  const Record record = decode(PushText<Record>(fields));
+  const Record record = DecodeEvent<Record>(PushText<Record>(push, fields));
   (handlers.*handler)(api, record);
   return record;
 }
@@ -475,30 +465,19 @@ std::vector<GbkText> TestHost::Logs() const {
 
 void TestHost::ForgetCalls() { endpoint_->ForgetCalls(); }
 
-FriendMessageEvent TestHost::PushFriendMessage(PluginHandlers& handlers, Fields fields) {
-  return Deliver(api_, handlers, fields, &DecodeFriendMessage, &PluginHandlers::OnFriendMessage);
-}
-GroupMessageEvent TestHost::PushGroupMessage(PluginHandlers& handlers, Fields fields) {
-  return Deliver(api_, handlers, fields, &DecodeGroupMessage, &PluginHandlers::OnGroupMessage);
-}
-TempMessageEvent TestHost::PushTempMessage(PluginHandlers& handlers, Fields fields) {
-  return Deliver(api_, handlers, fields, &DecodeTempMessage, &PluginHandlers::OnTempMessage);
-}
-GroupEvent TestHost::PushGroupEvent(PluginHandlers& handlers, Fields fields) {
-  return Deliver(api_, handlers, fields, &DecodeGroupEvent, &PluginHandlers::OnGroupEvent);
-}
-FriendEvent TestHost::PushFriendEvent(PluginHandlers& handlers, Fields fields) {
-  return Deliver(api_, handlers, fields, &DecodeFriendEvent, &PluginHandlers::OnFriendEvent);
-}
-SelfEvent TestHost::PushSelfEvent(PluginHandlers& handlers, Fields fields) {
-  return Deliver(api_, handlers, fields, &DecodeSelfEvent, &PluginHandlers::OnSelfEvent);
-}
-
-bool TestHost::PushChannelMessage(PluginHandlers& handlers, const ByteBuffer& packet) {
-  if (!handlers.WantsChannelMessages()) return false;
-  handlers.OnChannelMessage(api_, packet);
-  return true;
-}
+#define NEREVO_TEST_HOST_RECORD_PUSH(ordinal, Name, entry, Record)         \
+  Record TestHost::Push##Name(PluginHandlers& handlers, Fields fields) { \
+    return Deliver(api_, handlers, "Push" #Name, fields, &PluginHandlers::On##Name);   \
+  }
+#define NEREVO_TEST_HOST_PACKET_PUSH(ordinal, Name, entry)                          \
+  bool TestHost::Push##Name(PluginHandlers& handlers, const ByteBuffer& packet) { \
+    if (!handlers.Wants##Name##s()) return false;                                 \
+    handlers.On##Name(api_, packet);                                              \
+    return true;                                                                  \
+  }
+NEREVO_EVENT_PUSHES(NEREVO_TEST_HOST_RECORD_PUSH, NEREVO_TEST_HOST_PACKET_PUSH)
+#undef NEREVO_TEST_HOST_RECORD_PUSH
+#undef NEREVO_TEST_HOST_PACKET_PUSH
 
 std::vector<std::chrono::milliseconds> TestHost::RunWorker(
     PluginHandlers& handlers, const std::function<bool(int, std::chrono::milliseconds)>& on_wait) {

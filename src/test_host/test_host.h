@@ -39,6 +39,7 @@
 #include "bridge/host_api_records.h"
 #include "bridge/host_catalogue.h"
 #include "bridge/packet_value.h"
+#include "events/event_push_list.h"
 #include "events/event_records.h"
 #include "shell/plugin_handlers.h"
 
@@ -146,15 +147,18 @@ class TestHost {
   // text, kind), as a scenario's push step names it: {{"account", 10001},
   // {"text", "ping"}}. events/event_layouts.h has each packet's fields in
   // wire order with both names; fields left out are 0 and empty ----
-  FriendMessageEvent PushFriendMessage(PluginHandlers& handlers, Fields fields = {});
-  GroupMessageEvent PushGroupMessage(PluginHandlers& handlers, Fields fields = {});
-  TempMessageEvent PushTempMessage(PluginHandlers& handlers, Fields fields = {});
-  GroupEvent PushGroupEvent(PluginHandlers& handlers, Fields fields = {});
-  FriendEvent PushFriendEvent(PluginHandlers& handlers, Fields fields = {});
-  SelfEvent PushSelfEvent(PluginHandlers& handlers, Fields fields = {});
-  // The packet's bytes, handed over only when the handlers want channel
-  // messages (as the shell does); true when they were.
-  bool PushChannelMessage(PluginHandlers& handlers, const ByteBuffer& packet);
+  // Push<Name> for each push of the push list (events/event_push_list.h):
+  // PushGroupMessage(handlers, {{"account", 10001}, {"text", "ping"}}). A
+  // push without a record (PushChannelMessage) takes the packet's bytes and
+  // hands them over only when the handlers want them (as the shell does);
+  // true when they were.
+#define NEREVO_TEST_HOST_RECORD_PUSH(ordinal, Name, entry, Record) \
+  Record Push##Name(PluginHandlers& handlers, Fields fields = {});
+#define NEREVO_TEST_HOST_PACKET_PUSH(ordinal, Name, entry) \
+  bool Push##Name(PluginHandlers& handlers, const ByteBuffer& packet);
+  NEREVO_EVENT_PUSHES(NEREVO_TEST_HOST_RECORD_PUSH, NEREVO_TEST_HOST_PACKET_PUSH)
+#undef NEREVO_TEST_HOST_RECORD_PUSH
+#undef NEREVO_TEST_HOST_PACKET_PUSH
 
   // ---- the lifecycle handlers, on this thread ----
   void Enable(PluginHandlers& handlers) { handlers.OnEnable(api_); }

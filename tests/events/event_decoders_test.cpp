@@ -21,7 +21,7 @@ GbkText Push(const std::function<void(PacketWriter&)>& build) {
 }
 
 TEST(EventDecoders, FriendMessageInDeclarationOrder) {
-  const FriendMessageEvent e = DecodeFriendMessage(Push([](PacketWriter& w) {
+  const FriendMessageEvent e = DecodeEvent<FriendMessageEvent>(Push([](PacketWriter& w) {
     w.WriteI64(10001);
     w.WriteU16(0xFFFF);
     w.WriteI32(1);
@@ -44,7 +44,7 @@ TEST(EventDecoders, FriendMessageInDeclarationOrder) {
 }
 
 TEST(EventDecoders, GroupMessageReadsLaterFieldsRightAfterEachText) {
-  const GroupMessageEvent e = DecodeGroupMessage(Push([](PacketWriter& w) {
+  const GroupMessageEvent e = DecodeEvent<GroupMessageEvent>(Push([](PacketWriter& w) {
     w.WriteI64(1);
     w.WriteU16(3000);
     w.WriteI32(2);
@@ -78,7 +78,7 @@ TEST(EventDecoders, GroupMessageReadsLaterFieldsRightAfterEachText) {
 }
 
 TEST(EventDecoders, TempMessageWidensTheInnerNumber) {
-  const TempMessageEvent e = DecodeTempMessage(Push([](PacketWriter& w) {
+  const TempMessageEvent e = DecodeEvent<TempMessageEvent>(Push([](PacketWriter& w) {
     w.WriteI64(42);
     w.WriteI32(2);
     w.WriteU32(0xFFFFFFFF);
@@ -118,7 +118,7 @@ void WriteElevenValues(PacketWriter& w) {
 }
 
 TEST(EventDecoders, GroupEventCarriesLong3Fourth) {
-  const GroupEvent e = DecodeGroupEvent(Push(WriteElevenValues));
+  const GroupEvent e = DecodeEvent<GroupEvent>(Push(WriteElevenValues));
   EXPECT_EQ(e.long1, 1);
   EXPECT_EQ(e.eventType, 3014);
   EXPECT_EQ(e.short2, -1);
@@ -133,7 +133,7 @@ TEST(EventDecoders, GroupEventCarriesLong3Fourth) {
 }
 
 TEST(EventDecoders, FriendEventCarriesLong2SeventhAndLong3Eighth) {
-  const FriendEvent e = DecodeFriendEvent(Push([](PacketWriter& w) {
+  const FriendEvent e = DecodeEvent<FriendEvent>(Push([](PacketWriter& w) {
     w.WriteI64(1);
     w.WriteU16(2005);
     w.WriteU16(3000);
@@ -162,7 +162,7 @@ TEST(EventDecoders, FriendEventCarriesLong2SeventhAndLong3Eighth) {
 }
 
 TEST(EventDecoders, SelfEvent) {
-  const SelfEvent e = DecodeSelfEvent(Push([](PacketWriter& w) {
+  const SelfEvent e = DecodeEvent<SelfEvent>(Push([](PacketWriter& w) {
     w.WriteI64(-7);
     w.WriteU16(1);
     w.WriteText32("self");
@@ -182,9 +182,9 @@ TEST(EventDecoders, InPlaceTextIsReadForItsSizeOnly) {
     w.WriteText32("self");
   });
   const GbkText followed = self + " 00 00 00 00 00 00 00 05 41 42 43 44 45";
-  EXPECT_EQ(DecodeSelfEvent(followed.data(), self.size()), DecodeSelfEvent(self));
-  EXPECT_EQ(DecodeSelfEvent(followed.data(), self.size()).text1, "self");
-  EXPECT_EQ(DecodeSelfEvent(followed.data(), 0), SelfEvent());
+  EXPECT_EQ(DecodeEvent<SelfEvent>(followed.data(), self.size()), DecodeEvent<SelfEvent>(self));
+  EXPECT_EQ(DecodeEvent<SelfEvent>(followed.data(), self.size()).text1, "self");
+  EXPECT_EQ(DecodeEvent<SelfEvent>(followed.data(), 0), SelfEvent());
 
   const GbkText long_text(3000, 'x');
   const GbkText large = Push([&](PacketWriter& w) {
@@ -192,7 +192,7 @@ TEST(EventDecoders, InPlaceTextIsReadForItsSizeOnly) {
     w.WriteU16(2);
     w.WriteText32(long_text);
   });
-  EXPECT_EQ(DecodeSelfEvent(large.data(), large.size()).text1, long_text);
+  EXPECT_EQ(DecodeEvent<SelfEvent>(large.data(), large.size()).text1, long_text);
 }
 
 TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
@@ -215,7 +215,7 @@ TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
       {"count one short", {0, 0, 0, 1, 0x41, 0x42}, "A", 0x4200000000000000},
   };
   for (const Case& c : cases) {
-    const GroupMessageEvent e = DecodeGroupMessage(Push([&](PacketWriter& w) {
+    const GroupMessageEvent e = DecodeEvent<GroupMessageEvent>(Push([&](PacketWriter& w) {
       w.WriteBytes(ByteBuffer(8 + 2 + 12 + 16, 0));
       w.WriteBytes(c.text1);
       w.WriteBytes(after);
@@ -228,12 +228,12 @@ TEST(EventDecoders, Text32CountsDecideWhereTheNextFieldStarts) {
 TEST(EventDecoders, TextsThatCarryNoPacketGiveEmptyRecords) {
   const GbkText kTexts[] = {"", "ABC", "ZZ", "0", "00 0", "\xA1\xA1", "AB\nCD"};
   for (const GbkText& text : kTexts) {
-    EXPECT_EQ(DecodeFriendMessage(text), FriendMessageEvent()) << text;
-    EXPECT_EQ(DecodeGroupMessage(text), GroupMessageEvent()) << text;
-    EXPECT_EQ(DecodeTempMessage(text), TempMessageEvent()) << text;
-    EXPECT_EQ(DecodeGroupEvent(text), GroupEvent()) << text;
-    EXPECT_EQ(DecodeFriendEvent(text), FriendEvent()) << text;
-    EXPECT_EQ(DecodeSelfEvent(text), SelfEvent()) << text;
+    EXPECT_EQ(DecodeEvent<FriendMessageEvent>(text), FriendMessageEvent()) << text;
+    EXPECT_EQ(DecodeEvent<GroupMessageEvent>(text), GroupMessageEvent()) << text;
+    EXPECT_EQ(DecodeEvent<TempMessageEvent>(text), TempMessageEvent()) << text;
+    EXPECT_EQ(DecodeEvent<GroupEvent>(text), GroupEvent()) << text;
+    EXPECT_EQ(DecodeEvent<FriendEvent>(text), FriendEvent()) << text;
+    EXPECT_EQ(DecodeEvent<SelfEvent>(text), SelfEvent()) << text;
   }
 }
 
@@ -243,19 +243,19 @@ TEST(EventDecoders, ShortPacketLeavesLaterFieldsZero) {
   SelfEvent self;
   self.long1 = 42;
   self.eventType = -1;
-  EXPECT_EQ(DecodeSelfEvent(text), self);
+  EXPECT_EQ(DecodeEvent<SelfEvent>(text), self);
   FriendMessageEvent message;
   message.long1 = 42;
   message.short1 = -1;
-  EXPECT_EQ(DecodeFriendMessage(text), message);
+  EXPECT_EQ(DecodeEvent<FriendMessageEvent>(text), message);
   TempMessageEvent temp;
   temp.long1 = 42;
-  EXPECT_EQ(DecodeTempMessage(text), temp);
+  EXPECT_EQ(DecodeEvent<TempMessageEvent>(text), temp);
   // A short read leaves the cursor, so a narrower later field may still find
   // its bytes: two bytes are too few for long1 but make short1.
   FriendMessageEvent two;
   two.short1 = -2;
-  EXPECT_EQ(DecodeFriendMessage("FF FE"), two);
+  EXPECT_EQ(DecodeEvent<FriendMessageEvent>("FF FE"), two);
 }
 
 // Decoded into storage used before: the record is the same as a fresh
@@ -281,17 +281,17 @@ TEST(EventDecoders, IntoKeptStorageLeavesNothingOfEarlierPushes) {
   for (const GbkText& text : texts) {
     for (const GbkText& before : {full, GbkText()}) {
       DecodeInto<FriendMessageEvent>(before, scratch);
-      EXPECT_EQ(DecodeInto<FriendMessageEvent>(text, scratch), DecodeFriendMessage(text)) << text;
+      EXPECT_EQ(DecodeInto<FriendMessageEvent>(text, scratch), DecodeEvent<FriendMessageEvent>(text)) << text;
       DecodeInto<GroupMessageEvent>(before, scratch);
-      EXPECT_EQ(DecodeInto<GroupMessageEvent>(text, scratch), DecodeGroupMessage(text)) << text;
+      EXPECT_EQ(DecodeInto<GroupMessageEvent>(text, scratch), DecodeEvent<GroupMessageEvent>(text)) << text;
       DecodeInto<TempMessageEvent>(before, scratch);
-      EXPECT_EQ(DecodeInto<TempMessageEvent>(text, scratch), DecodeTempMessage(text)) << text;
+      EXPECT_EQ(DecodeInto<TempMessageEvent>(text, scratch), DecodeEvent<TempMessageEvent>(text)) << text;
       DecodeInto<GroupEvent>(before, scratch);
-      EXPECT_EQ(DecodeInto<GroupEvent>(text, scratch), DecodeGroupEvent(text)) << text;
+      EXPECT_EQ(DecodeInto<GroupEvent>(text, scratch), DecodeEvent<GroupEvent>(text)) << text;
       DecodeInto<FriendEvent>(before, scratch);
-      EXPECT_EQ(DecodeInto<FriendEvent>(text, scratch), DecodeFriendEvent(text)) << text;
+      EXPECT_EQ(DecodeInto<FriendEvent>(text, scratch), DecodeEvent<FriendEvent>(text)) << text;
       DecodeInto<SelfEvent>(before, scratch);
-      EXPECT_EQ(DecodeInto<SelfEvent>(text, scratch), DecodeSelfEvent(text)) << text;
+      EXPECT_EQ(DecodeInto<SelfEvent>(text, scratch), DecodeEvent<SelfEvent>(text)) << text;
     }
   }
 }

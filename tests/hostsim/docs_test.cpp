@@ -20,7 +20,7 @@ const unsigned char kHostsimDoc[] = {
 std::string_view Doc() { return reinterpret_cast<const char*>(kHostsimDoc); }
 
 TEST(HostsimDocs, ListEveryPushKindAsTheSimulatorHasIt) {
-  for (const hostsim::PushKind& kind : hostsim::kPushKinds) {
+  for (const hostsim::PushStep& kind : hostsim::PushSteps()) {
     std::string row = "| `" + std::string(kind.step) + (kind.record ? "" : " <hex>") + "` | `" +
                       test::Utf8(std::string(kPushEntryPrefix) + kind.entry) + "` | ";
     for (size_t i = 0; i < kind.fields.size(); ++i) {

@@ -12,15 +12,15 @@
 
 namespace {
 
-using hostsim::PushKind;
+using hostsim::PushStep;
 
-const PushKind& Kind(const char* step) {
-  const PushKind* kind = hostsim::FindPushKind(step);
+const PushStep& Kind(const char* step) {
+  const PushStep* kind = hostsim::FindPushStep(step);
   EXPECT_NE(kind, nullptr) << step;
   return *kind;
 }
 
-ByteBuffer Encode(const PushKind& kind, const std::string& fields) {
+ByteBuffer Encode(const PushStep& kind, const std::string& fields) {
   std::vector<hostsim::Word> words;
   std::string error, shown;
   ByteBuffer packet;
@@ -42,7 +42,7 @@ std::string Marker(const EventFieldInfo& field, int i) {
 
 template <typename Record>
 void CheckEachField(const char* step, Record (*decode)(const GbkText&)) {
-  const PushKind& kind = Kind(step);
+  const PushStep& kind = Kind(step);
   const std::string zero = Describe(Record{});
   for (int i = 0; i < static_cast<int>(kind.fields.size()); ++i) {
     const EventFieldInfo& f = kind.fields[i];
@@ -64,12 +64,12 @@ void CheckEachField(const char* step, Record (*decode)(const GbkText&)) {
 }
 
 TEST(PushLayouts, EveryFieldReachesTheDecoderUnderItsName) {
-  CheckEachField("push-friend-message", DecodeFriendMessage);
-  CheckEachField("push-group-message", DecodeGroupMessage);
-  CheckEachField("push-temp-message", DecodeTempMessage);
-  CheckEachField("push-group-event", DecodeGroupEvent);
-  CheckEachField("push-friend-event", DecodeFriendEvent);
-  CheckEachField("push-self-event", DecodeSelfEvent);
+  CheckEachField("push-friend-message", DecodeEvent<FriendMessageEvent>);
+  CheckEachField("push-group-message", DecodeEvent<GroupMessageEvent>);
+  CheckEachField("push-temp-message", DecodeEvent<TempMessageEvent>);
+  CheckEachField("push-group-event", DecodeEvent<GroupEvent>);
+  CheckEachField("push-friend-event", DecodeEvent<FriendEvent>);
+  CheckEachField("push-self-event", DecodeEvent<SelfEvent>);
 }
 
 TEST(PushLayouts, AGroupMessageAsTheHostSendsIt) {
@@ -83,7 +83,7 @@ TEST(PushLayouts, AGroupMessageAsTheHostSendsIt) {
                                     zeros4 + " " + zeros4 + " " +                 // long4
                                     zeros4 + " " + zeros4 + " " + zeros4 + " " + zeros4 + " " +
                                     zeros4);  // text2, int4, text3, int5, text4
-  const GroupMessageEvent e = DecodeGroupMessage(BytesToHexText(packet));
+  const GroupMessageEvent e = DecodeEvent<GroupMessageEvent>(BytesToHexText(packet));
   EXPECT_EQ(e.long1, 10001);
   EXPECT_EQ(e.long2, 123);
   EXPECT_EQ(e.long3, 456);

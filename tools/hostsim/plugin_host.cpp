@@ -132,7 +132,7 @@ PluginHost::PluginHost(const std::string& path) {
   disable_ = Resolve<decltype(disable_)>(module_.Get(), "_禁用", missing);
   enable_ = Resolve<decltype(enable_)>(module_.Get(), "_启用", missing);
   unload_ = Resolve<decltype(unload_)>(module_.Get(), "_卸载", missing);
-  for (int i = 0; i < 7; ++i) pushes_[i] = Resolve<void*>(module_.Get(), kEventPushes[i].entry, missing);
+  for (size_t i = 0; i < std::size(kEventPushes); ++i) pushes_[i] = Resolve<void*>(module_.Get(), kEventPushes[i].entry, missing);
   ok_ = missing.empty();
   if (!ok_) error_ = path + " is no plug-in of this host: it lacks the exports" + missing;
 }
@@ -161,7 +161,7 @@ void PluginHost::Unload() {
 }
 
 bool PluginHost::Push(const std::string& kind, const char* hex) {
-  for (int i = 0; i < 7; ++i) {
+  for (size_t i = 0; i < std::size(kEventPushes); ++i) {
     if (kind == PushKindName(kEventPushes[i])) {
       const InPlugin in(kEventPushes[i].entry);
       reinterpret_cast<void(__stdcall*)(const char*)>(pushes_[i])(hex);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "events/event_pushes.h"
 #include "win/unique_handle.h"
 
 namespace hostsim {
@@ -58,7 +59,7 @@ class PluginHost {
   void(__stdcall* disable_)() = nullptr;
   void(__stdcall* menu_)() = nullptr;
   void(__stdcall* unload_)() = nullptr;
-  void* pushes_[7] = {};  // in kEventPushes order
+  void* pushes_[std::size(kEventPushes)] = {};  // in kEventPushes order
 };
 
 }  // namespace hostsim

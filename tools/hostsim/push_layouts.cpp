@@ -7,14 +7,42 @@
 
 namespace hostsim {
 
-const PushKind* FindPushKind(std::string_view step) {
-  for (const PushKind& kind : kPushKinds) {
+namespace {
+
+// "PushGroupMessage" to "push-group-message".
+std::string StepName(std::string_view function) {
+  std::string step = "push";
+  for (char c : function.substr(4)) {
+    if (c >= 'A' && c <= 'Z') {
+      step += '-';
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    step += c;
+  }
+  return step;
+}
+
+}  // namespace
+
+const std::vector<PushStep>& PushSteps() {
+  static const std::vector<PushStep> steps = [] {
+    std::vector<PushStep> list;
+    for (const EventPush& push : kEventPushes) {
+      list.push_back({StepName(push.function), push.entry + kPushEntryPrefix.size(), push.record, push.fields});
+    }
+    return list;
+  }();
+  return steps;
+}
+
+const PushStep* FindPushStep(std::string_view step) {
+  for (const PushStep& kind : PushSteps()) {
     if (step == kind.step) return &kind;
   }
   return nullptr;
 }
 
-bool EncodePush(const PushKind& kind, const std::vector<Word>& words, ByteBuffer& packet, std::string& shown,
+bool EncodePush(const PushStep& kind, const std::vector<Word>& words, ByteBuffer& packet, std::string& shown,
                 std::string& error) {
   PushPacket push(kind.fields, kind.step);
   for (const Word& word : words) {

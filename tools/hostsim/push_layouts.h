@@ -1,6 +1,6 @@
-// The host's seven event pushes as the simulator sends them: for each kind
-// its scenario step, its entry point and the fields of its packet in wire
-// order, all from the plug-in's own table (events/event_pushes.h, under the
+// The host's event pushes as the simulator sends them: for each kind its
+// scenario step, its entry point and the fields of its packet in wire order,
+// all from the plug-in's own table (events/event_pushes.h, under the
 // names of the event records and, for the fields whose meaning is known, the
 // table's second names: account, group, from, type, text, kind). A push step
 // gives fields by either name; fields left out are 0 and the empty text:
@@ -21,45 +21,22 @@
 
 namespace hostsim {
 
-struct PushKind {
-  const char* step;    // "push-group-message"
+// One push step, for each push of the plug-in's table in export order: the
+// step's name is the push's ("PushGroupMessage": push-group-message).
+struct PushStep {
+  std::string step;    // "push-group-message"
   const char* entry;   // "群聊消息": the export's name without its prefix
   const char* record;  // "GroupMessageEvent", or null: no layout
   std::span<const EventFieldInfo> fields;  // wire order
 };
 
-namespace push {
-
-// The kind whose push decodes into `record` (null: the channel message).
-constexpr PushKind Kind(const char* step, const char* record) {
-  const EventPush* push = nullptr;
-  for (const EventPush& p : kEventPushes) {
-    if (record ? p.record && std::string_view(p.record) == record : !p.record) push = &p;
-  }
-  if (!push) throw "no push decodes into this record";
-  return {step, push->entry + kPushEntryPrefix.size(), push->record, push->fields};
-}
-
-inline constexpr PushKind kPushKinds[] = {
-    Kind("push-friend-message", "FriendMessageEvent"),
-    Kind("push-group-message", "GroupMessageEvent"),
-    Kind("push-temp-message", "TempMessageEvent"),
-    Kind("push-group-event", "GroupEvent"),
-    Kind("push-friend-event", "FriendEvent"),
-    Kind("push-self-event", "SelfEvent"),
-    Kind("push-channel-message", nullptr),
-};
-
-}  // namespace push
-
-using push::kPushKinds;
-
-const PushKind* FindPushKind(std::string_view step);
+const std::vector<PushStep>& PushSteps();
+const PushStep* FindPushStep(std::string_view step);
 
 // The packet of a push from its field=value words (split with pairs on),
 // and the fields as given, for printing. False with a message naming the
 // field and listing the kind's fields.
-bool EncodePush(const PushKind& kind, const std::vector<Word>& words, ByteBuffer& packet, std::string& shown,
+bool EncodePush(const PushStep& kind, const std::vector<Word>& words, ByteBuffer& packet, std::string& shown,
                 std::string& error);
 
 }  // namespace hostsim

@@ -308,7 +308,7 @@ Run Push(const std::string& entry, const std::string& hex, const std::string& sh
 bool BuildRawPush(const std::string& argument, const Context&, Run& run, std::string& error) {
   const auto [entry, text] = Split(argument);
   std::string entries;
-  for (const PushKind& kind : kPushKinds) {
+  for (const PushStep& kind : PushSteps()) {
     if (entry == kind.entry) {
       run = Push(entry, text, "");
       return true;
@@ -319,7 +319,7 @@ bool BuildRawPush(const std::string& argument, const Context&, Run& run, std::st
   return false;
 }
 
-bool BuildFieldPush(const PushKind& kind, const std::string& argument, Run& run, std::string& error) {
+bool BuildFieldPush(const PushStep& kind, const std::string& argument, Run& run, std::string& error) {
   if (!kind.record) {  // no layout: the packet itself
     ByteBuffer packet;
     if (!ParseHex(argument, packet)) {
@@ -795,13 +795,13 @@ constexpr StepKind kSteps[] = {
 };
 
 bool BuildStep(Step& step, const Context& context, std::string& error) {
-  if (const PushKind* kind = FindPushKind(step.command)) return BuildFieldPush(*kind, step.argument, step.run, error);
+  if (const PushStep* kind = FindPushStep(step.command)) return BuildFieldPush(*kind, step.argument, step.run, error);
   for (const StepKind& s : kSteps) {
     if (step.command == s.name) return s.build(step.argument, context, step.run, error);
   }
   std::vector<std::string> names;
   for (const StepKind& s : kSteps) names.emplace_back(s.name);
-  for (const PushKind& kind : kPushKinds) names.emplace_back(kind.step);
+  for (const PushStep& kind : PushSteps()) names.emplace_back(kind.step);
   const std::string close = ClosestWord(step.command, names);
   error = "unknown step " + step.command + (close.empty() ? " (" + HostsimDocs() + " lists the steps)" : " (did you mean " + close + "?)");
   return false;
@@ -854,7 +854,7 @@ bool DrivesPlugin(const std::string& command) {
   for (const StepKind& s : kSteps) {
     if (command == s.name) return s.drives_plugin;
   }
-  return FindPushKind(command) != nullptr;
+  return FindPushStep(command) != nullptr;
 }
 
 // "2 expectations met, 5 host calls". Safe on any thread at any time (no

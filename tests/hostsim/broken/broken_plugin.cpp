@@ -104,13 +104,10 @@ const char* __stdcall Init_Vora(uint32_t host_table_callback) {
 void __stdcall PluginMenu() { ShellMenu(Handlers); }
 void __stdcall PluginDisable() { ShellDisable(Handlers, "_禁用"); }
 int32_t __stdcall PluginEnable() { return ShellEnable(Handlers); }
-void __stdcall PushFriendEvent(const char* hex) { ShellPush(Handlers, PushKind::kFriendEvent, hex); }
-void __stdcall PushFriendMessage(const char* hex) { ShellPush(Handlers, PushKind::kFriendMessage, hex); }
-void __stdcall PushTempMessage(const char* hex) { ShellPush(Handlers, PushKind::kTempMessage, hex); }
-void __stdcall PushChannelMessage(const char* hex) { ShellPush(Handlers, PushKind::kChannelMessage, hex); }
-void __stdcall PushGroupEvent(const char* hex) { ShellPush(Handlers, PushKind::kGroupEvent, hex); }
-void __stdcall PushGroupMessage(const char* hex) { ShellPush(Handlers, PushKind::kGroupMessage, hex); }
-void __stdcall PushSelfEvent(const char* hex) { ShellPush(Handlers, PushKind::kSelfEvent, hex); }
+#define NEREVO_BROKEN_PUSH(ordinal, Name, ...) \
+  void __stdcall Push##Name(const char* hex) { ShellPush(Handlers, PushKind::k##Name, hex); }
+NEREVO_EVENT_PUSHES(NEREVO_BROKEN_PUSH, NEREVO_BROKEN_PUSH)
+#undef NEREVO_BROKEN_PUSH
 void __stdcall PluginUnload() {
   MeetAt("unload");
   ShellDisable(Handlers, "_卸载");

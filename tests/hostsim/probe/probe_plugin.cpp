@@ -20,6 +20,7 @@
 
 #include "bridge/host_api.h"
 #include "events/event_decoders.h"
+#include "events/event_push_list.h"
 #include "hostsim/probe/describe_event.h"
 #include "shell/identity.h"
 #include "shell/plugin_state.h"
@@ -29,8 +30,15 @@ namespace {
 
 void Log(const std::string& text) { Host().OutputLog(text); }
 
-void OnGroupMessage(const GbkText& hex) {
-  const GroupMessageEvent e = DecodeGroupMessage(hex);
+// Every push is logged whole; two are answered as well.
+template <typename Record>
+void Report(const GbkText& hex) {
+  Log(Describe(DecodeEvent<Record>(hex)));
+}
+
+template <>
+void Report<GroupMessageEvent>(const GbkText& hex) {
+  const GroupMessageEvent e = DecodeEvent<GroupMessageEvent>(hex);
   Log(Describe(e));
   if (e.text1 == "ping") {
     Host().SendGroupMessage(e.long1, e.long2, "pong");
@@ -51,8 +59,9 @@ void OnGroupMessage(const GbkText& hex) {
   }
 }
 
-void OnFriendMessage(const GbkText& hex) {
-  const FriendMessageEvent e = DecodeFriendMessage(hex);
+template <>
+void Report<FriendMessageEvent>(const GbkText& hex) {
+  const FriendMessageEvent e = DecodeEvent<FriendMessageEvent>(hex);
   Log(Describe(e));
   GbkText reversed = e.text1;
   std::reverse(reversed.begin(), reversed.end());
@@ -81,13 +90,14 @@ int32_t __stdcall PluginEnable() {
   return 1;
 }
 
-void __stdcall PushFriendEvent(const char* hex) { Log(Describe(DecodeFriendEvent(CopyHostText(hex)))); }
-void __stdcall PushFriendMessage(const char* hex) { OnFriendMessage(CopyHostText(hex)); }
-void __stdcall PushTempMessage(const char* hex) { Log(Describe(DecodeTempMessage(CopyHostText(hex)))); }
-void __stdcall PushChannelMessage(const char* hex) { Log("channel \"" + CopyHostText(hex) + "\""); }
-void __stdcall PushGroupEvent(const char* hex) { Log(Describe(DecodeGroupEvent(CopyHostText(hex)))); }
-void __stdcall PushGroupMessage(const char* hex) { OnGroupMessage(CopyHostText(hex)); }
-void __stdcall PushSelfEvent(const char* hex) { Log(Describe(DecodeSelfEvent(CopyHostText(hex)))); }
+// Push<Name> for each push of the list (events/event_push_list.h).
+#define NEREVO_PROBE_RECORD_PUSH(ordinal, Name, entry, Record) \
+  void __stdcall Push##Name(const char* hex) { Report<Record>(CopyHostText(hex)); }
+#define NEREVO_PROBE_PACKET_PUSH(ordinal, Name, entry) \
+  void __stdcall Push##Name(const char* hex) { Log("channel \"" + CopyHostText(hex) + "\""); }
+NEREVO_EVENT_PUSHES(NEREVO_PROBE_RECORD_PUSH, NEREVO_PROBE_PACKET_PUSH)
+#undef NEREVO_PROBE_RECORD_PUSH
+#undef NEREVO_PROBE_PACKET_PUSH
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -286,7 +286,7 @@ int main() {
   while (escapes.size() < 10 * 1024 * 1024) escapes += "\\u0001\\n\\\"\\\\\\u2028\\t";
   PrintToJsonAgainstParse("10 MB of escapes", escapes + "\"]");
   GbkText integers = "[";
-  for (int i = 0; i < 1000000; ++i) integers += (i ? "," : "") + std::to_string(i % 100000);
+  for (int i = 0; i < 1000000; ++i) integers.append(i ? "," : "").append(std::to_string(i % 100000));
   PrintToJsonAgainstParse("1,000,000 integers", integers + "]");
   GbkText mixed = "[";
   for (int i = 0; i < 1000000; ++i) {

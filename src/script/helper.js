@@ -225,17 +225,12 @@ if (!JSON) JSON = {};
     for (var r = 1; r < 53; r++) smallPow[r] = smallPow[r - 1] * 2;
   })();
 
-  // 2^k exactly, k from -1074 to 1023.
-  function power(k) {
-    var above = k + 1074;
-    return str_pow[Math.floor(above / 53)] * smallPow[above % 53];
-  }
-
   // a * 2^k exactly where the result is a double: in two steps, so that
-  // neither factor leaves the double range.
+  // neither factor leaves the double range; each factor 2^j is
+  // str_pow[(j + 1074) / 53] * smallPow[(j + 1074) % 53], exact.
   function scale(a, k) {
-    var half = k < 0 ? -Math.floor(-k / 2) : Math.floor(k / 2);
-    return a * power(half) * power(k - half);
+    var half = k < 0 ? -Math.floor(-k / 2) : Math.floor(k / 2), p = half + 1074, q = k - half + 1074;
+    return a * (str_pow[Math.floor(p / 53)] * smallPow[p % 53]) * (str_pow[Math.floor(q / 53)] * smallPow[q % 53]);
   }
 
   // A finite number: itself when an integer below 10^15 (its text then is
@@ -247,7 +242,7 @@ if (!JSON) JSON = {};
     if (!isFinite(v)) return 'null';
     if (v % 1 === 0 && v < 1e15 && v > -1e15) return String(v);
     a = v < 0 ? -v : v;
-    k = Math.floor(Math.log(a) / Math.LN2) - 52;
+    k = Math.floor(Math.log(a) * Math.LOG2E) - 52;
     if (k < -1074) k = -1074;
     m = scale(a, -k);
     while (m >= 9007199254740992) m = scale(a, -(++k));
@@ -293,16 +288,20 @@ if (!JSON) JSON = {};
           return '[' + s + ']';
         }
       }
-      // Otherwise integers below 10^15 and strings inline: a call per item
-      // costs more than the rest of the item's writing. join writes such an
-      // integer exactly.
+      // Otherwise numbers, strings, logical values and null inline: a call
+      // per item costs more than the rest of the item's writing. join writes
+      // an integer below 10^15 exactly.
       for (i = 0, n = value.length; i < n; i++) {
         s = value[i];
         type = typeof s;
-        if (type === 'number' && s % 1 === 0 && s < 1e15 && s > -1e15) {
-          parts[i] = s;
+        if (type === 'number') {
+          parts[i] = s % 1 === 0 && s < 1e15 && s > -1e15 ? s : numberText(s);
         } else if (type === 'string') {
           parts[i] = '\u0002' + s.length + '\u0002' + s;
+        } else if (type === 'boolean') {
+          parts[i] = s ? 'true' : 'false';
+        } else if (s === null) {
+          parts[i] = 'null';
         } else {
           s = fast(s, i, stack);
           parts[i] = s === undefined ? 'null' : s;
@@ -317,6 +316,9 @@ if (!JSON) JSON = {};
           type = typeof s;
           if (type === 'string') {
             parts[n++] = '\u0002' + k.length + '\u0002' + k + ':\u0002' + s.length + '\u0002' + s;
+          } else if (type === 'number') {
+            parts[n++] = '\u0002' + k.length + '\u0002' + k + ':' +
+                (s % 1 === 0 && s < 1e15 && s > -1e15 ? s : numberText(s));
           } else {
             s = fast(s, k, stack);
             if (s !== undefined) parts[n++] = '\u0002' + k.length + '\u0002' + k + ':' + s;

@@ -15,10 +15,13 @@ namespace {
 constexpr int kMaxDepth = 512;
 
 // A stretch of the text to put differently before the engine reads it.
+// The stretch [at, at + length) of the text is put as `count` units of the
+// checker's replacements from `from` on.
 struct Edit {
   size_t at;
   size_t length;
-  std::wstring with;
+  size_t from;
+  size_t count;
 };
 
 // Plain integers are handed over as written: every engine with IEEE doubles
@@ -27,7 +30,7 @@ struct Edit {
 // rounded value in a form that IEEE arithmetic alone makes exact, whatever
 // the engine's literal reader does with fractions and exponents (the legacy
 // one is a unit in the last place off for some, reads 0 for 2.3e-308 and
-// never returns on an exponent beyond about 2^31): see EngineNumber.
+// never returns on an exponent beyond about 2^31): see AppendEngineNumber.
 constexpr char kLargestExact[] = "9007199254740992";  // 2^53
 constexpr size_t kLargestExactDigits = sizeof kLargestExact - 1;
 // The largest power of two written as one factor: 2^53, an exact literal.
@@ -36,21 +39,29 @@ constexpr int kLargestFactorPower = 53;
 // far past either end of the double range whatever the mantissa.
 constexpr size_t kMostExponentDigits = 4;
 
-std::wstring Widen(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+void AppendNarrow(std::string_view text, std::wstring& out) { out.append(text.begin(), text.end()); }
 
-// A finite, non-zero double as an expression that evaluates to exactly it,
-// m being the odd integer and q the power of two with value = m * 2^q:
+void AppendInteger(uint64_t n, std::wstring& out) {
+  char digits[24];
+  AppendNarrow({digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits)}, out);
+}
+
+// Appends a finite, non-zero double as an expression that evaluates to
+// exactly it, m being the odd integer and q the power of two with
+// value = m * 2^q:
 //   an integer up to 2^53 in decimal;
 //   (m*2^q) or (m/2^-q) where the power is a literal (up to 2^53);
 //   else (m*2^r*str_pow[k]), str_pow[k] being 2^(53k-1074) (the helper
 //   script's table, built exactly) and 0 <= r < 53.
 // Each literal is an integer up to 2^53, so read exactly, and each product
 // or quotient is exact: the value is a double and m*2^r is below 2^106.
-std::wstring ExactExpression(double value) {
+void AppendExactExpression(double value, std::wstring& out) {
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   if (magnitude <= 9007199254740992.0 && std::floor(magnitude) == magnitude) {
-    return (negative ? L"-" : L"") + std::to_wstring(static_cast<uint64_t>(magnitude));
+    if (negative) out += L'-';
+    AppendInteger(static_cast<uint64_t>(magnitude), out);
+    return;
   }
   int exponent = 0;
   const double fraction = std::frexp(magnitude, &exponent);
@@ -60,38 +71,53 @@ std::wstring ExactExpression(double value) {
     m >>= 1;
     ++power;
   }
-  std::wstring out = L"(";
+  out += L'(';
   if (negative) out += L'-';
-  out += std::to_wstring(m);
+  AppendInteger(m, out);
   if (power > 0 && power <= kLargestFactorPower) {
-    out += L'*' + std::to_wstring(uint64_t{1} << power);
+    out += L'*';
+    AppendInteger(uint64_t{1} << power, out);
   } else if (power < 0 && -power <= kLargestFactorPower) {
-    out += L'/' + std::to_wstring(uint64_t{1} << -power);
+    out += L'/';
+    AppendInteger(uint64_t{1} << -power, out);
   } else {
     const int above_smallest = power + 1074;  // 0 and more: the value is a multiple of 2^-1074
     const int r = above_smallest % kLargestFactorPower;
-    if (r > 0) out += L'*' + std::to_wstring(uint64_t{1} << r);
-    out += L"*str_pow[" + std::to_wstring(above_smallest / kLargestFactorPower) + L"]";
+    if (r > 0) {
+      out += L'*';
+      AppendInteger(uint64_t{1} << r, out);
+    }
+    out += L"*str_pow[";
+    AppendInteger(static_cast<uint64_t>(above_smallest / kLargestFactorPower), out);
+    out += L']';
   }
-  return out + L")";
+  out += L')';
 }
 
-// What a number that is not a plain integer is handed over as: its correctly
-// rounded value as an exact expression, 1e400 or -1e400 where it overflows
-// (every IEEE reader reads those as the infinities), 0 or -0 where it is zero
-// or underflows. `large`: the number is at least 1 in magnitude.
-std::wstring EngineNumber(std::string_view literal, bool large) {
+// Appends what a number that is not a plain integer is handed over as: its
+// correctly rounded value as an exact expression, 1e400 or -1e400 where it
+// overflows (every IEEE reader reads those as the infinities), 0 or -0 where
+// it is zero or underflows. `large`: the number is at least 1 in magnitude.
+void AppendEngineNumber(std::string_view literal, bool large, std::wstring& out) {
   const bool negative = literal.front() == '-';
   const std::string_view magnitude = literal.substr(negative ? 1 : 0);
-  const std::wstring sign = negative ? L"-" : L"";
   double value = 0;
   const auto [end, error] = std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), value);
+  if (error != std::errc() && error != std::errc::result_out_of_range) {
+    AppendNarrow(literal, out);
+    return;
+  }
+  if (error == std::errc() && value != 0 && !std::isinf(value)) {
+    AppendExactExpression(negative ? -value : value, out);
+    return;
+  }
+  if (negative) out += L'-';
   // Too large or too small to hold: a number of 1 and more cannot underflow.
-  if (error == std::errc::result_out_of_range) return sign + (large ? L"1e400" : L"0");
-  if (error != std::errc() || end != magnitude.data() + magnitude.size()) return Widen(literal);
-  if (value == 0) return sign + L"0";
-  if (std::isinf(value)) return sign + L"1e400";
-  return ExactExpression(negative ? -value : value);
+  if (error == std::errc::result_out_of_range) {
+    out += large ? L"1e400" : L"0";
+  } else {
+    out += value == 0 ? L"0" : L"1e400";
+  }
 }
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -139,6 +165,7 @@ class Checker {
   }
 
   const std::vector<Edit>& edits() const { return edits_; }
+  const std::wstring& replacements() const { return replacements_; }
 
  private:
   void SkipSpace() {
@@ -199,8 +226,11 @@ class Checker {
         if (!Escape()) return false;
         continue;
       }
-      if (c == 0x2028) edits_.push_back({at_, 1, L"\\u2028"});
-      if (c == 0x2029) edits_.push_back({at_, 1, L"\\u2029"});
+      if (c == 0x2028 || c == 0x2029) {
+        const size_t from = replacements_.size();
+        replacements_ += c == 0x2028 ? L"\\u2028" : L"\\u2029";
+        edits_.push_back({at_, 1, from, replacements_.size() - from});
+      }
       ++at_;
     }
     return false;
@@ -274,15 +304,18 @@ class Checker {
   // The number at [start, end) is handed over by value.
   // `large`: at least 1 in magnitude.
   void Rewrite(size_t start, size_t end, bool large) {
-    std::string literal;
-    literal.reserve(end - start);
-    for (size_t i = start; i < end; ++i) literal += static_cast<char>(text_[i]);
-    edits_.push_back({start, end - start, EngineNumber(literal, large)});
+    literal_.clear();
+    for (size_t i = start; i < end; ++i) literal_ += static_cast<char>(text_[i]);
+    const size_t from = replacements_.size();
+    AppendEngineNumber(literal_, large, replacements_);
+    edits_.push_back({start, end - start, from, replacements_.size() - from});
   }
 
   std::wstring_view text_;
   size_t at_ = 0;
   std::vector<Edit> edits_;
+  std::wstring replacements_;  // what the edits put, one after another
+  std::string literal_;        // the number being rewritten
 };
 
 }  // namespace
@@ -292,13 +325,12 @@ bool MakeEngineLiteral(std::wstring& text) {
   if (!checker.Text()) return false;
   const std::vector<Edit>& edits = checker.edits();
   if (edits.empty()) return true;
+  const std::wstring& replacements = checker.replacements();
   std::wstring out;
-  size_t grown = 0;
-  for (const Edit& edit : edits) grown += edit.with.size();
-  out.reserve(text.size() + grown);
+  out.reserve(text.size() + replacements.size());
   size_t from = 0;
   for (const Edit& edit : edits) {
-    out.append(text, from, edit.at - from).append(edit.with);
+    out.append(text, from, edit.at - from).append(replacements, edit.from, edit.count);
     from = edit.at + edit.length;
   }
   out.append(text, from, std::wstring::npos);

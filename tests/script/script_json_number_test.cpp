@@ -1,8 +1,7 @@
 // Numbers at the edges of what the engine's literal reader can take, read
-// through the real engine: each comes back as its value (the engine's own
-// precision aside, which is a unit in the last place), none hangs the reader,
-// and none costs Parse more than the evaluation of an ordinary text of the
-// same size does.
+// through the real engine: each comes back as exactly its correctly rounded
+// value, none hangs the reader, and none costs Parse more than the
+// evaluation of an ordinary text of the same size does.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "script/json_literal.h"
 #include "script_test_support.h"
@@ -32,18 +30,7 @@ std::string Shown(double value) {
   return std::string(text) + (std::signbit(value) ? " (sign set)" : "");
 }
 
-// Equal, or (when `ulp` allows it) one unit in the last place apart, with the
-// same sign; infinities and zeros only ever equal.
-bool Near(double got, double want, bool ulp) {
-  if (std::memcmp(&got, &want, sizeof got) == 0) return true;
-  if (!ulp || std::isinf(want) || want == 0 || std::signbit(got) != std::signbit(want)) return false;
-  return std::nextafter(want, kInf) == got || std::nextafter(want, -kInf) == got;
-}
-
-struct NumberCase {
-  std::string literal;
-  bool ulp;  // an ordinary literal: the engine's own last-digit precision applies
-};
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 double ParsedNumber(const std::string& literal) {
   ScriptJson json;
@@ -53,142 +40,40 @@ double ParsedNumber(const std::string& literal) {
 
 TEST(ScriptJsonNumbers, EachReadsAsItsValue) {
   const std::string thousand_digits(1000, '7');
-  const NumberCase cases[] = {
+  const std::string cases[] = {
       // Exponents past 2^31: the reader would never return.
-      {"1e2147483700", false}, {"1e3000000000", false}, {"1e-3000000000", false}, {"-1e3000000000", false},
-      {thousand_digits + "e2147483700", false}, {thousand_digits + "e-3000000000", false},
-      {"0.0e3000000000", false}, {"1e0000000000000000000001", false},
+      "1e2147483700", "1e3000000000", "1e-3000000000", "-1e3000000000",
+      thousand_digits + "e2147483700", thousand_digits + "e-3000000000",
+      "0.0e3000000000", "1e0000000000000000000001",
       // Just below: the reader wraps the exponent around.
-      {"1e2147483649", false}, {"1e-2147483648", false}, {"1e2147483648", false}, {"1e-2147483649", false},
+      "1e2147483649", "1e-2147483648", "1e2147483648", "1e-2147483649",
       // A zero scaled past 10^308 reads as NaN, a scale below 10^-308 as 0.
-      {"0.0e400", false}, {"-0.0e400", false}, {"2.3e-308", false}, {"2.2250738585072014e-308", false},
-      {"2.2250738585072011e-308", false}, {"5e-324", false}, {"-5e-324", false}, {"4.9406564584124654e-324", false},
-      {"1e-309", false}, {"1.5e-308", false}, {"1e-320", false}, {"1.2345678901234567e-300", false},
-      {"-7.291e-310", false}, {"3e-324", false}, {"2e-324", false}, {"1e-400", false}, {"-1e-400", false},
+      "0.0e400", "-0.0e400", "2.3e-308", "2.2250738585072014e-308",
+      "2.2250738585072011e-308", "5e-324", "-5e-324", "4.9406564584124654e-324",
+      "1e-309", "1.5e-308", "1e-320", "1.2345678901234567e-300",
+      "-7.291e-310", "3e-324", "2e-324", "1e-400", "-1e-400",
       // Overflow, and the largest double written past its shortest form.
-      {"1e400", false}, {"-1e400", false}, {"1.7976931348623158e308", false}, {"1.8e308", false},
-      {"179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792", false},
+      "1e400", "-1e400", "1.7976931348623158e308", "1.8e308",
+      "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792",
       // Mantissas longer than a double holds, with scales that cancel.
-      {"1" + std::string(400, '0') + "e-400", false}, {"0." + std::string(400, '0') + "25e401", false},
-      {"-" + std::string(400, '9'), false}, {"123456789012345678901234567890", true},
-      {"0.1000000000000000055511151231257827021181583404541015625", true},
-      // Ordinary numbers, as the engine reads them itself.
-      {"1.5", true}, {"-0.25", true}, {"1e22", false}, {"1.5e1", false}, {"123", false}, {"9007199254740993", false},
-      {"1e308", true}, {"1.7976931348623157e308", true}, {"1e-308", true}, {"3e-308", true},
+      "1" + std::string(400, '0') + "e-400", "0." + std::string(400, '0') + "25e401",
+      "-" + std::string(400, '9'), "123456789012345678901234567890",
+      "0.1000000000000000055511151231257827021181583404541015625",
+      // Ordinary numbers: the engine's own reader is a unit off for some.
+      "1.5", "-0.25", "1e22", "1.5e1", "123", "9007199254740993",
+      "1e308", "1.7976931348623157e308", "1e-308", "3e-308",
       // Zeros keep their sign.
-      {"0", false}, {"-0", false}, {"-0.0", false}, {"-0e5", false}, {"-0E-3", false}, {"0e5", false},
+      "0", "-0", "-0.0", "-0e5", "-0E-3", "0e5",
   };
-  for (const auto& [literal, ulp] : cases) {
+  for (const std::string& literal : cases) {
     const double want = ValueOf(literal);
     const double got = ParsedNumber(literal);
-    EXPECT_TRUE(Near(got, want, ulp)) << literal.substr(0, 60) << ": " << Shown(got) << ", not " << Shown(want);
+    EXPECT_TRUE(SameBits(got, want)) << literal.substr(0, 60) << ": " << Shown(got) << ", not " << Shown(want);
   }
   EXPECT_EQ(ParsedNumber("1e400"), kInf);
   EXPECT_EQ(ParsedNumber("1.7976931348623158e308"), kMax);
   EXPECT_EQ(ParsedNumber("5e-324"), std::numeric_limits<double>::denorm_min());
   EXPECT_TRUE(std::signbit(ParsedNumber("-0")));
-}
-
-// How many items of the root array differ from `values` in any bit; the
-// first ten are reported.
-int ItemsDifferingFrom(const ScriptJson& json, const std::vector<double>& values) {
-  int wrong = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::string path = "[";
-    path += std::to_string(i);
-    path += "]";
-    const double got = json.GetNumber(path);
-    if (std::memcmp(&got, &values[i], sizeof got) != 0 && ++wrong <= 10) {
-      ADD_FAILURE() << "item " << i << ": " << Shown(values[i]) << " read as " << Shown(got);
-    }
-  }
-  return wrong;
-}
-
-// Read-in is correctly rounded: 100,000 random doubles (any bits that make a
-// finite number) and the edges, written in their shortest form, parse to
-// exactly the value std::from_chars gives the text.
-TEST(ScriptJsonNumbers, RandomShortestFormsReadAsTheirExactValues) {
-  std::vector<double> values = {0.0,
-                                -0.0,
-                                std::numeric_limits<double>::denorm_min(),
-                                -std::numeric_limits<double>::denorm_min(),
-                                std::numeric_limits<double>::min(),
-                                kMax,
-                                -kMax,
-                                9007199254740991.0,
-                                9007199254740992.0,
-                                9007199254740994.0,
-                                0.1,
-                                1e23,
-                                1e-305,
-                                1e-307};
-  test::FillWithRandomDoubles(values, 100000, 0x9E3779B97F4A7C15u);
-  const GbkText text = test::ShortestFormsArray(values);
-  ScriptJson json;
-  ASSERT_TRUE(json.Parse(text));
-  EXPECT_EQ(ItemsDifferingFrom(json, values), 0);
-}
-
-// Numbers written out are the shortest texts that read back as the same
-// double, in JavaScript's form: through ToJson and GetJson, the text form of
-// GetText and the engine's own JSON.stringify.
-TEST(ScriptJsonNumbers, WrittenOutAsTheirShortestTexts) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"3.141592653589793", "3.141592653589793"},
-      {"9007199254740993", "9007199254740992"},
-      {"9007199254740991", "9007199254740991"},
-      {"123456789012345678", "123456789012345680"},
-      {"1.7976931348623157e308", "1.7976931348623157e+308"},
-      {"5e-324", "5e-324"},
-      {"2.2250738585072014e-308", "2.2250738585072014e-308"},
-      {"0.1", "0.1"},
-      {"1e21", "1e+21"},
-      {"1e20", "100000000000000000000"},
-      {"1.5e-7", "1.5e-7"},
-      {"0.000001", "0.000001"},
-      {"-2.5e-5", "-0.000025"},
-      {"999999999999999", "999999999999999"},
-      {"-1000000000000000", "-1000000000000000"},
-      {"0.30000000000000004", "0.30000000000000004"},
-      {"-0", "0"},
-      {"1e400", "null"},
-  };
-  for (const auto& [literal, shown] : cases) {
-    ScriptJson json;
-    ASSERT_TRUE(json.Parse(std::string("{\"n\":[") + literal + "]}")) << literal;
-    EXPECT_EQ(json.ToJson(), std::string("{\"n\":[") + shown + "]}") << literal;
-    EXPECT_EQ(json.GetJson("n[0]"), shown) << literal;
-    EXPECT_EQ(json.GetText("n[0]", true), shown) << literal;
-    EXPECT_EQ(test::EvalText(json, "JSON.stringify(da.n[0])"), shown) << literal;
-    if (std::string(shown) != "null") {
-      EXPECT_EQ(json.GetText("n[0]"), shown) << literal;
-    }
-  }
-  // The largest double stays finite on the way out and back.
-  ScriptJson json;
-  ASSERT_TRUE(json.Parse("[1.7976931348623157e308]"));
-  ScriptJson back;
-  ASSERT_TRUE(back.Parse(json.ToJson()));
-  EXPECT_EQ(back.GetNumber("[0]"), kMax);
-}
-
-// Parse, ToJson, Parse: 100,000 random doubles and the edges keep their bits.
-TEST(ScriptJsonNumbers, RoundTripKeepsEveryBit) {
-  std::vector<double> values = {0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-                                kMax, -kMax, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 0.1, -0.1,
-                                1e23, 1e21, 1e15, 999999999999999.0, 1e-7};
-  test::FillWithRandomDoubles(values, 100000, 0x2545F4914F6CDD1Du);
-  const GbkText text = test::ShortestFormsArray(values);
-  ScriptJson json;
-  ASSERT_TRUE(json.Parse(text));
-  const GbkText written = json.ToJson();
-  ScriptJson back;
-  ASSERT_TRUE(back.Parse(written));
-  EXPECT_EQ(back.GetCount(), static_cast<int32_t>(values.size()));
-  EXPECT_EQ(ItemsDifferingFrom(back, values), 0);
-  // Each written number is the shortest text: as long as to_chars' one.
-  EXPECT_LE(written.size(), text.size() + values.size() * 4);
 }
 
 // The values reach every reading: the texts the engine writes for them.

@@ -5,8 +5,12 @@
 // Its floor is measured in the same run on a bare script control: the engine
 // evaluating the same list as a literal (handed over as a string value), plus
 // one bare evaluation of "1" per account with the dispatch ID of "Eval"
-// cached. Printed:
-//   - pass, floor and their ratio at 5,000 and 50,000 accounts;
+// cached. The worker itself no longer makes this pass: it reads the list
+// once in C++ (relogin/account_list.h), measured here against the same floor.
+// Printed:
+//   - pass, floor and their ratio at 5,000 and 50,000 accounts, and the
+//     worker's read against the floor;
+//   - the longest stretch of the worker's read without a look at its stop;
 //   - each script call of a pass over 8,000 accounts on its own: the longest
 //     one is how long a request to stop can go unseen;
 //   - memory (committed private bytes summed with VirtualQuery, since
@@ -26,6 +30,7 @@
 
 #include "../tests/script/script_test_support.h"
 #include "../tests/test_support.h"
+#include "relogin/account_list.h"
 #include "relogin/account_path.h"
 #include "script/json_literal.h"
 #include "script/script_json.h"
@@ -157,6 +162,47 @@ void PrintPassAgainstFloor(int accounts, int passes) {
               sum.accounts, sum.candidates);
 }
 
+// The worker's read of the list (relogin/account_list.h), the candidates
+// judged as the worker does, against the floor of the pass above.
+void PrintWorkerReadAgainstFloor(int accounts, int passes) {
+  const GbkText list = test::AccountList(accounts);
+  const auto is_candidate = [](std::string_view info) { return info == kCachedLogin || info == kLoginFailed; };
+  std::vector<ListedAccount> read;
+  double took = 0;
+  Floor floor;
+  for (int i = 0; i < passes; ++i) {
+    const double t = Now();
+    ReadAccountList(list, is_candidate, [] { return true; }, read);
+    took += Now() - t;
+    const Floor f = MeasureFloor(list, accounts);
+    floor.literal += f.literal;
+    floor.bare += f.bare;
+  }
+  const int candidates =
+      static_cast<int>(std::count_if(read.begin(), read.end(), [](const ListedAccount& a) { return a.candidate; }));
+  std::printf("%8d %10zu %8.1f %8.1f  %6.3fx  (%d accounts, %d candidates)\n", accounts, list.size(),
+              Ms(took / passes), Ms(floor.Total() / passes), took / floor.Total(), static_cast<int>(read.size()),
+              candidates);
+}
+
+// The longest stretch of the worker's read between two looks at its stop.
+void PrintLongestStretch(int accounts) {
+  const GbkText list = test::AccountList(accounts);
+  std::vector<ListedAccount> read;
+  double last = Now(), longest = 0;
+  const double start = last;
+  int looks = 0;
+  ReadAccountList(list, [](std::string_view) { return false; }, [&] {
+    const double now = Now();
+    longest = std::max(longest, now - last);
+    last = now;
+    return ++looks, true;
+  }, read);
+  longest = std::max(longest, Now() - last);
+  std::printf("  %8d accounts (%5.1f MB): read in %6.1f ms, %4d looks at the stop, the longest stretch %.2f ms\n",
+              accounts, list.size() / 1048576.0, Ms(Now() - start), looks, Ms(longest));
+}
+
 void PrintScriptCalls(int accounts) {
   const GbkText list = test::AccountList(accounts);
   std::vector<GbkText> names;
@@ -269,6 +315,14 @@ int main() {
   std::printf("accounts JSON bytes     pass  ( Parse  names  reads)    floor  (literal  bare)  pass/floor\n");
   PrintPassAgainstFloor(5000, 5);
   PrintPassAgainstFloor(50000, 2);
+
+  std::printf("\nThe worker's read (the list read once in C++, candidates judged) against the same floor, ms:\n");
+  std::printf("accounts JSON bytes     read    floor  read/floor\n");
+  PrintWorkerReadAgainstFloor(5000, 5);
+  PrintWorkerReadAgainstFloor(50000, 2);
+  std::printf("\nThe worker's read between two looks at its stop:\n");
+  PrintLongestStretch(8000);
+  PrintLongestStretch(300000);
 
   std::printf("\n");
   PrintScriptCalls(8000);

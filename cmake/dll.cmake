@@ -129,8 +129,9 @@ foreach(src ${BENCH_SOURCES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   nerevo_target(${name})
-  target_link_libraries(${name} PRIVATE nerevo_relogin)
+  target_link_libraries(${name} PRIVATE nerevo_relogin hostsim_host)
   target_link_options(${name} PRIVATE -static)
+  add_dependencies(${name} Nerevo)
 endforeach()
 
 # ---- the soak: Nerevo.dll over a long run (./nerevo soak), not a test -------

@@ -10,6 +10,9 @@
 
 namespace {
 
+static_assert(SettingsFile::kLargestFile == 1 << 20, "the log line names the bound");
+const char kTooLargeSettingsLog[] = "配置.ini大于1 MB，按没有配置文件处理（默认设置）";
+
 // The re-login loop's world: the host and the waits of the worker's context,
 // the settings file.
 class WorkerEnvironment : public ReloginEnvironment {
@@ -19,15 +22,34 @@ class WorkerEnvironment : public ReloginEnvironment {
   GbkText GetFrameworkAccounts() override { return context_.Host().GetFrameworkAccounts(); }
   bool CanLoginAgain(int64_t account) override { return context_.Host().CanLoginAgain(account); }
   bool BringOnline(int64_t account) override { return context_.Host().BringOnline(account); }
-  GbkText ReadSetting(const GbkText& key) override { return SettingsFile::Read(key); }
-  TuningText ReadTuning(const GbkText& key) override { return SettingsFile::ReadTuning(key); }
+  GbkText ReadSetting(const GbkText& key) override {
+    NoteTooLargeSettings();
+    return SettingsFile::Read(key);
+  }
+  TuningText ReadTuning(const GbkText& key) override {
+    NoteTooLargeSettings();
+    return SettingsFile::ReadTuning(key);
+  }
   FileEncoding SettingsEncoding() override { return SettingsFile::Encoding(); }
   GbkText PluginName() override { return kPluginIdentity.name; }
   std::chrono::milliseconds Now() override { return MonotonicNow(); }
   bool Wait(std::chrono::milliseconds duration) override { return context_.Wait(duration); }
+  // A wait of nothing: the stop's answer, and a halt point.
+  bool KeepGoing() override { return context_.Wait(std::chrono::milliseconds(0)); }
 
  private:
+  // One log line each time the settings file is found too large to read,
+  // after having been readable (or at the worker's first read).
+  void NoteTooLargeSettings() {
+    const bool too_large = SettingsFile::TooLarge();
+    if (too_large && !too_large_) {
+      OutputLog(GbkText(kPluginIdentity.name) + "：" + kTooLargeSettingsLog);
+    }
+    too_large_ = too_large;
+  }
+
   WorkerContext& context_;
+  bool too_large_ = false;
 };
 
 class NerevoHandlers : public PluginHandlers {

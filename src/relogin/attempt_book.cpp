@@ -1,6 +1,6 @@
 #include "relogin/attempt_book.h"
 
-AttemptBook::Verdict AttemptBook::Candidate(const GbkText& account, std::chrono::milliseconds now,
+AttemptBook::Verdict AttemptBook::Candidate(int64_t account, std::chrono::milliseconds now,
                                             const ReloginTuning& tuning) {
   Row& row = rows_[account];
   row.seen = pass_;
@@ -20,7 +20,7 @@ AttemptBook::Verdict AttemptBook::Candidate(const GbkText& account, std::chrono:
   return Verdict::kOffer;
 }
 
-int32_t AttemptBook::Offers(const GbkText& account) const {
+int32_t AttemptBook::Offers(int64_t account) const {
   const auto it = rows_.find(account);
   return it == rows_.end() ? 0 : it->second.offers;
 }

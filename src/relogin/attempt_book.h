@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "base/bytes.h"
 #include "base/durations.h"
 #include "relogin/relogin_tuning.h"
 
@@ -23,11 +22,11 @@ class AttemptBook {
   };
 
   // An account seen as a candidate at `now` (a steady clock): what to do.
-  Verdict Candidate(const GbkText& account, std::chrono::milliseconds now, const ReloginTuning& tuning);
+  Verdict Candidate(int64_t account, std::chrono::milliseconds now, const ReloginTuning& tuning);
   // An account seen in a state that is not a candidate: its row ends.
-  void NotCandidate(const GbkText& account) { rows_.erase(account); }
+  void NotCandidate(int64_t account) { rows_.erase(account); }
   // Offers in a row of `account` so far.
-  int32_t Offers(const GbkText& account) const;
+  int32_t Offers(int64_t account) const;
   // After a pass that visited the whole list: forgets accounts that neither
   // it nor an unfinished pass since the last call saw.
   void PassCompleted();
@@ -41,6 +40,6 @@ class AttemptBook {
     bool given_up = false;
     std::chrono::milliseconds last_offer{0};
   };
-  std::unordered_map<GbkText, Row> rows_;
+  std::unordered_map<int64_t, Row> rows_;  // by account number
   uint32_t pass_ = 0;
 };

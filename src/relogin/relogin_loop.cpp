@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "relogin/account_path.h"
+#include "relogin/account_list.h"
 #include "relogin/attempt_book.h"
 #include "relogin/decimal_text.h"
 #include "relogin/relogin_tuning.h"
-#include "relogin/settings_in_effect.h"
-#include "win/message_pump.h"
 #include "relogin/settings_file.h"
-#include "script/script_json.h"
+#include "relogin/settings_in_effect.h"
 #include "shell/barrier.h"
+#include "win/message_pump.h"
 
 namespace {
 
@@ -21,11 +20,13 @@ using std::chrono::seconds;
 constexpr milliseconds kPauseAfterAccount{100};
 constexpr milliseconds kShortestPassGap{1000};
 
-// What lives as long as the loop: the engine holding the latest list, its
-// member names, the rows of offers and the settings in effect.
+// How many accounts the walk goes over between two looks at the stop when
+// it makes no pause (a few milliseconds of work at most).
+constexpr size_t kAccountsPerStopCheck = 4096;
+
+// What lives as long as the loop: the rows of offers and the settings in
+// effect.
 struct WorkerState {
-  ScriptJson accounts;  // its engine and COM belong to this thread
-  std::vector<GbkText> names;
   AttemptBook book;
   bool without_list = false;  // the last pass saw no list (and said so)
   SettingsInEffect settings;
@@ -61,22 +62,32 @@ class Pass {
 
   // One pass over the host's accounts; false when the worker is to stop.
   bool Run() {
-    state_.accounts.Parse(env_.GetFrameworkAccounts());
-    state_.accounts.GetMemberNames(state_.names);
+    std::vector<ListedAccount> accounts;
+    {
+      // The list's text goes as soon as it is read: the walk needs only what
+      // was read from it.
+      const GbkText list = env_.GetFrameworkAccounts();
+      if (!env_.KeepGoing()) return false;
+      const auto is_candidate = [this](std::string_view info) { return tuning_.IsCandidate(info); };
+      const auto keep_going = [this] { return env_.KeepGoing(); };
+      if (!ReadAccountList(list, is_candidate, keep_going, accounts)) return false;
+    }
     // An empty reply, one that is not JSON or not an object, or an object
     // without members is a hiccup of the host, not a list without accounts:
     // the rows stay as they are, so no account given up on is offered anew.
-    if (state_.names.empty()) {
+    if (accounts.empty()) {
       if (!state_.without_list && tuning_.log_outcomes) env_.OutputLog(env_.PluginName() + kWithoutListLog);
       state_.without_list = true;
       return true;
     }
     state_.without_list = false;
-    const size_t count = state_.names.size();
-    counts_.seen = count;
-    for (size_t i = 0; i < count; ++i) {
-      const bool offered = Visit(state_.names[i]);
-      if (!offered && tuning_.pause_after_offers_only) continue;
+    counts_.seen = accounts.size();
+    for (size_t i = 0; i < accounts.size(); ++i) {
+      const bool offered = Visit(accounts[i]);
+      if (!offered && tuning_.pause_after_offers_only) {
+        if ((i + 1) % kAccountsPerStopCheck == 0 && !env_.KeepGoing()) return false;
+        continue;
+      }
       if (!env_.Wait(kPauseAfterAccount)) return false;
       paused_ += kPauseAfterAccount;
     }
@@ -87,23 +98,21 @@ class Pass {
 
  private:
   // Looks at one account; true when it was offered a second login.
-  bool Visit(const GbkText& name) {
-    const std::optional<GbkText> path = AccountInfoPath(name);
-    if (!path) return false;
-    // One read serves every check: the list does not change during the pass.
-    if (!tuning_.IsCandidate(state_.accounts.GetText(*path))) {
-      state_.book.NotCandidate(name);
+  bool Visit(const ListedAccount& account) {
+    if (account.number == 0) return false;  // a name that is no account
+    if (!account.candidate) {
+      state_.book.NotCandidate(account.number);
       return false;
     }
     ++counts_.candidates;
-    switch (state_.book.Candidate(name, env_.Now(), tuning_)) {
+    switch (state_.book.Candidate(account.number, env_.Now(), tuning_)) {
       case AttemptBook::Verdict::kOffer:
-        Offer(name);
+        Offer(account.number);
         return true;
       case AttemptBook::Verdict::kGiveUp:
         ++counts_.given_up;
         if (tuning_.log_outcomes) {
-          Log(name, kGivenUpLog + std::to_string(state_.book.Offers(name)) + kGivenUpLogEnd);
+          Log(account.number, kGivenUpLog + std::to_string(state_.book.Offers(account.number)) + kGivenUpLogEnd);
         }
         return false;
       case AttemptBook::Verdict::kNotYet:
@@ -128,17 +137,16 @@ class Pass {
                    n(counts_.left_alone) + "个，放弃" + n(counts_.given_up) + "个");
   }
 
-  void Offer(const GbkText& name) {
-    const int64_t account = DecimalToInt64(name);
+  void Offer(int64_t account) {
     const bool allowed = env_.CanLoginAgain(account);
     const bool online = allowed && env_.BringOnline(account);
     ++counts_.offered;
     if (online) ++counts_.online;
-    if (tuning_.log_outcomes) Log(name, online ? kBroughtOnlineLog : allowed ? kNotBroughtOnlineLog : kRefusedLog);
+    if (tuning_.log_outcomes) Log(account, online ? kBroughtOnlineLog : allowed ? kNotBroughtOnlineLog : kRefusedLog);
   }
 
-  void Log(const GbkText& name, const GbkText& what) {
-    env_.OutputLog(env_.PluginName() + "：账号" + std::to_string(DecimalToInt64(name)) + what);
+  void Log(int64_t account, const GbkText& what) {
+    env_.OutputLog(env_.PluginName() + "：账号" + std::to_string(account) + what);
   }
 
   ReloginEnvironment& env_;

@@ -4,15 +4,15 @@
 //      log T + "秒后启动自动检测" (T exactly as read).
 //   2. Read the start delay again and wait that many seconds.
 //   3. Pass: read the tuning of [重登配置] (relogin_tuning.h), ask the host for
-//      its account list (JSON; one member per account, named by its number),
-//      parse it, and for every member name K read the text at ['K'].附加信息
-//      once. An account is a candidate when that text is
-//      "正在执行缓存登录" or "登录失败，缓存未失效，请重新登录" (in this order),
-//      or one of the tuning's extra texts. A candidate whose row of offers
-//      allows it (attempt_book.h) is offered once: the loop asks the host
-//      whether account K may log in again and, on yes, brings it online.
-//      After every account, offered or not, pause 100 ms (only after offered
-//      ones when the tuning says so).
+//      its account list (JSON; one member per account, named by its number)
+//      and read it (account_list.h: members whose name is no account number
+//      are skipped). An account is a candidate when its text "附加信息" is
+//      "正在执行缓存登录" or "登录失败，缓存未失效，请重新登录", or one of the
+//      tuning's extra texts. A candidate whose row of offers allows it
+//      (attempt_book.h) is offered once: the loop asks the host whether the
+//      account may log in again and, on yes, brings it online. After every
+//      member, offered or not, pause 100 ms (only after offered ones when the
+//      tuning says so).
 //   4. Read the check interval, wait that many seconds, go back to 3. Passes
 //      start at least a second apart whatever the interval reads: below one
 //      second the wait is what the pass's pauses leave of a second.
@@ -33,9 +33,11 @@
 // or an object without members) changes no row of offers: it is taken for a
 // hiccup of the host, and with 记录结果 one line says so while it lasts.
 //
-// Delays are decimal texts turned into seconds by DecimalToInt32, account
-// names into numbers by DecimalToInt64. The loop returns only when a wait
-// reports that the worker is asked to stop.
+// Delays are decimal texts turned into seconds by DecimalToInt32. The loop
+// returns only when a wait or a look at the stop (KeepGoing) reports that
+// the worker is asked to stop: the list's read and a walk without pauses
+// look at it every few milliseconds, so the worker leaves within that however
+// long the list.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,8 @@ class ReloginEnvironment {
   // Waits `duration` (returning at once when it is 0 or less) while the window
   // messages of the thread flow; false when the worker is asked to stop.
   virtual bool Wait(std::chrono::milliseconds duration) = 0;
+  // A look at the stop between waits: false when the worker is asked to stop.
+  virtual bool KeepGoing() = 0;
 };
 
 // The two texts that make an account a candidate for a second login.

@@ -17,12 +17,28 @@ GbkText SettingsFile::Path() {
   return folder.empty() ? GbkText() : folder + "\\配置.ini";
 }
 
+namespace {
+
+bool IsTooLarge(const GbkText& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return size > SettingsFile::kLargestFile;
+}
+
+}  // namespace
+
+bool SettingsFile::TooLarge() {
+  const GbkText path = Path();
+  return !path.empty() && IsTooLarge(path);
+}
+
 GbkText SettingsFile::Read(const GbkText& key) { return ReadAt(Path(), key); }
 TuningText SettingsFile::ReadTuning(const GbkText& key) { return ReadTuningAt(Path(), key); }
 FileEncoding SettingsFile::Encoding() { return EncodingAt(Path()); }
 
 GbkText SettingsFile::ReadAt(const GbkText& path, const GbkText& key) {
-  if (path.empty()) return kDefault;
+  if (path.empty() || IsTooLarge(path)) return kDefault;
   std::vector<char> buffer(kReadBufferBytes, '\0');
   const DWORD n = GetPrivateProfileStringA(kSection, key.c_str(), kDefault, buffer.data(), kReadBufferBytes,
                                            path.c_str());
@@ -30,7 +46,7 @@ GbkText SettingsFile::ReadAt(const GbkText& path, const GbkText& key) {
 }
 
 TuningText SettingsFile::ReadTuningAt(const GbkText& path, const GbkText& key) {
-  if (path.empty()) return {};
+  if (path.empty() || IsTooLarge(path)) return {};
   // The profile function cuts a value that does not fit (at a character's
   // end, so one byte or two short of the buffer): grow the buffer until two
   // bytes are left over, so no text is cut short.
@@ -44,7 +60,7 @@ TuningText SettingsFile::ReadTuningAt(const GbkText& path, const GbkText& key) {
 }
 
 FileEncoding SettingsFile::EncodingAt(const GbkText& path) {
-  if (path.empty()) return FileEncoding::kGbk;
+  if (path.empty() || IsTooLarge(path)) return FileEncoding::kGbk;
   const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};

@@ -12,9 +12,16 @@
 // afresh and goes through the Windows profile functions, so the worker sees a
 // change made in the settings window at its next read. The file is created by
 // the first write.
+//
+// A file larger than kLargestFile is read as if it were missing: the profile
+// functions read a file whole on its first read (seconds for tens of
+// megabytes, measured), with a lock of their own held that no stop can
+// interrupt, and a thread ended inside them leaves every later profile read
+// of the process blocked.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "base/bytes.h"
 #include "relogin/relogin_tuning.h"
@@ -33,17 +40,20 @@ class SettingsFile {
   static constexpr const char* kRetryInterval = "重试间隔";
   static constexpr const char* kPauseAfterOffersOnly = "仅候选暂停";
   static constexpr const char* kLogOutcomes = "记录结果";
-  // The longest tuning value read; a longer one reads as the empty text.
-  static constexpr size_t kLongestTuningValue = 1 << 20;
+  // The largest file read (a few tens of milliseconds for the first read).
+  static constexpr uint64_t kLargestFile = 1 << 20;
+  // The longest tuning value read (it fits a file of the largest size); a
+  // longer one reads as the empty text.
+  static constexpr size_t kLongestTuningValue = 1 << 19;
 
   // The value of `key` as written (possibly the empty text); "60" when the
-  // file, the section or the key is missing, or the library's folder is
-  // unknown.
+  // file, the section or the key is missing, the file too large, or the
+  // library's folder is unknown.
   static GbkText Read(const GbkText& key);
 
   // The value of `key` in [重登配置], whole however long (up to
-  // kLongestTuningValue bytes); the empty text when it is missing, and
-  // `too_long` with the empty text when it is longer.
+  // kLongestTuningValue bytes); the empty text when it is missing or the
+  // file too large, and `too_long` with the empty text when it is longer.
   static TuningText ReadTuning(const GbkText& key);
 
   // In which encoding the file's bytes are (its first kEncodingProbeBytes);
@@ -66,4 +76,8 @@ class SettingsFile {
   // The file's path: the library's folder followed by "\配置.ini"; the empty
   // text when the folder is unknown.
   static GbkText Path();
+
+  // Whether the file is there but larger than kLargestFile (and so read as
+  // missing).
+  static bool TooLarge();
 };

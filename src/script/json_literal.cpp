@@ -126,12 +126,19 @@ bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L
 
 class Checker {
  public:
-  explicit Checker(std::wstring_view text) : text_(text) {}
+  explicit Checker(std::wstring_view text, JsonListener* listener = nullptr) : text_(text), listener_(listener) {}
 
   bool Text() {
     bool in_object[kMaxDepth];  // per open container: an object (or an array)
     int depth = 0;
     for (;;) {
+      if (listener_ && at_ >= next_check_) {
+        if (!listener_->KeepGoing()) {
+          stopped_ = true;
+          return false;
+        }
+        next_check_ = at_ + kJsonCheckUnits;
+      }
       // A value, or the opening of a container whose first value follows.
       SkipSpace();
       if (at_ == text_.size()) return false;
@@ -140,12 +147,14 @@ class Checker {
         if (depth == kMaxDepth) return false;
         const bool object = c == L'{';
         ++at_;
+        if (listener_) listener_->Open(object);
         SkipSpace();
         if (!Take(object ? L'}' : L']')) {
           in_object[depth++] = object;
           if (object && !MemberName()) return false;
           continue;
         }
+        if (listener_) listener_->Close();
       } else if (!Scalar()) {
         return false;
       }
@@ -159,10 +168,13 @@ class Checker {
           break;
         }
         if (!Take(object ? L'}' : L']')) return false;
+        if (listener_) listener_->Close();
         --depth;
       }
     }
   }
+
+  bool stopped() const { return stopped_; }
 
   const std::vector<Edit>& edits() const { return edits_; }
   const std::wstring& replacements() const { return replacements_; }
@@ -187,24 +199,35 @@ class Checker {
   // A member's name and its colon.
   bool MemberName() {
     SkipSpace();
+    const size_t start = at_ + 1;
     if (at_ == text_.size() || text_[at_] != L'"' || !String()) return false;
+    if (listener_) listener_->Name(text_.substr(start, at_ - 1 - start));
     SkipSpace();
     return Take(L':');
   }
 
   bool Scalar() {
+    const size_t start = at_ + 1;
+    bool ok;
     switch (text_[at_]) {
       case L'"':
-        return String();
+        if (!String()) return false;
+        if (listener_) listener_->Scalar(true, text_.substr(start, at_ - 1 - start));
+        return true;
       case L't':
-        return Word(L"true");
+        ok = Word(L"true");
+        break;
       case L'f':
-        return Word(L"false");
+        ok = Word(L"false");
+        break;
       case L'n':
-        return Word(L"null");
+        ok = Word(L"null");
+        break;
       default:
-        return Number();
+        ok = Number();
     }
+    if (ok && listener_) listener_->Scalar(false, {});
+    return ok;
   }
 
   bool Word(std::wstring_view word) {
@@ -312,11 +335,19 @@ class Checker {
   }
 
   std::wstring_view text_;
+  JsonListener* listener_;
   size_t at_ = 0;
+  size_t next_check_ = 0;
+  bool stopped_ = false;
   std::vector<Edit> edits_;
   std::wstring replacements_;  // what the edits put, one after another
   std::string literal_;        // the number being rewritten
 };
+
+unsigned HexValue(wchar_t c) {
+  if (IsDigit(c)) return c - L'0';
+  return (c | 0x20) - L'a' + 10;
+}
 
 }  // namespace
 
@@ -336,4 +367,38 @@ bool MakeEngineLiteral(std::wstring& text) {
   out.append(text, from, std::wstring::npos);
   text = std::move(out);
   return true;
+}
+
+JsonRead ReadJson(std::wstring_view text, JsonListener& listener) {
+  Checker checker(text, &listener);
+  if (checker.Text()) return JsonRead::kJson;
+  return checker.stopped() ? JsonRead::kStopped : JsonRead::kNotJson;
+}
+
+std::wstring JsonStringValue(std::wstring_view written) {
+  std::wstring value;
+  value.reserve(written.size());
+  for (size_t i = 0; i < written.size(); ++i) {
+    const wchar_t c = written[i];
+    if (c != L'\\' || i + 1 == written.size()) {
+      value += c;
+      continue;
+    }
+    const wchar_t e = written[++i];
+    switch (e) {
+      case L'b': value += L'\b'; break;
+      case L'f': value += L'\f'; break;
+      case L'n': value += L'\n'; break;
+      case L'r': value += L'\r'; break;
+      case L't': value += L'\t'; break;
+      case L'u': {
+        unsigned unit = 0;
+        for (size_t k = 0; k < 4 && i + 1 < written.size(); ++k) unit = unit * 16 + HexValue(written[++i]);
+        value += static_cast<wchar_t>(unit);
+        break;
+      }
+      default: value += e;  // the quote, the backslash or the slash
+    }
+  }
+  return value;
 }

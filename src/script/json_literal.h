@@ -31,10 +31,42 @@
 //     place off for some, reads 0 for the smallest normal numbers and never
 //     returns on an exponent beyond about 2^31).
 // Nothing else changes; a text that needs none of these is left as it is.
+//
+// ReadJson runs the same check over a text and tells a listener what it
+// meets, in text order, for callers that read a JSON text themselves instead
+// of handing it to the engine. It rewrites nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // True when `text` is JSON; it then holds the form for the engine. A text
 // that is not JSON is left unchanged.
 bool MakeEngineLiteral(std::wstring& text);
+
+// What ReadJson tells: containers opening and closing, member names and
+// scalars, the texts of names and strings as written between their quotes
+// (JsonStringValue reads them). Before the text turns out not to be JSON, a
+// listener may already have been told of its first part.
+class JsonListener {
+ public:
+  virtual ~JsonListener() = default;
+  virtual void Open(bool object) = 0;
+  virtual void Close() = 0;
+  virtual void Name(std::wstring_view written) = 0;
+  // A string (`written` between its quotes), or any other scalar (`written`
+  // empty).
+  virtual void Scalar(bool string, std::wstring_view written) = 0;
+  // Asked after about every kJsonCheckUnits code units: false ends the read.
+  virtual bool KeepGoing() = 0;
+};
+
+inline constexpr size_t kJsonCheckUnits = 1 << 16;
+
+enum class JsonRead { kJson, kNotJson, kStopped };
+JsonRead ReadJson(std::wstring_view text, JsonListener& listener);
+
+// The value of a string as written between its quotes in a text that passed
+// the check (escapes read; a lone surrogate stays as it is).
+std::wstring JsonStringValue(std::wstring_view written);

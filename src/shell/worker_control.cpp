@@ -63,6 +63,8 @@ void ReportStartFailure(const char* what, DWORD error) noexcept {
 DWORD WINAPI WorkerMain(void* context) {
   auto* worker = static_cast<ThreadContext*>(context);
   g_thread_id = GetCurrentThreadId();
+  // An unload that came before this thread got here ends it where it is.
+  if (!worker->stop.Enter()) worker->stop.Halt();
   if (SetThreadStopSignal(&worker->stop)) {
     do {
       RunBehindBarrier("工作线程", ReportToHost, [&] { worker->handlers->RunWorker(*worker); });
@@ -74,6 +76,9 @@ DWORD WINAPI WorkerMain(void* context) {
   } else {
     ReportStartFailure("无法登记停止信号", GetLastError());
   }
+  // From here on only the thread's exit is left, which an unload in progress
+  // holds up: it need not wait for it.
+  worker->stop.Finish();
   return kWorkerExitCode;
 }
 

@@ -17,7 +17,12 @@
 // where it holds no lock and runs no more of the library's code; once it has
 // halted (or after kStopGraceMs) its thread is terminated, and the call
 // returns when the thread is gone, so nothing of the library runs after the
-// library's objects are released.
+// library's objects are released. A thread that has not yet entered its
+// routine, or has finished it, is terminated at once: there it holds nothing
+// and only waits for the loader lock. A routine that holds something whose
+// release takes that lock (a script engine, whose release unloads its DLL)
+// can meet an unload while it releases it, and then only the kill ends it:
+// Nerevo's worker holds no such thing.
 //
 // A stop asked on the worker's own thread (the host calling _禁用 or _卸载 from
 // inside a host function the worker called) only sets the stop and returns:

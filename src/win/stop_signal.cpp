@@ -28,6 +28,7 @@ bool StopSignal::Create() noexcept {
   stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   halted_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   halt_ = false;
+  phase_ = kFresh;
   return stop_ && halted_;
 }
 
@@ -38,10 +39,20 @@ void StopSignal::Withdraw() noexcept { ResetEvent(stop_.Get()); }
 bool StopSignal::RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept {
   halt_ = true;  // before the event: a thread that sees the stop sees the halt
   SetEvent(stop_.Get());
+  // Not entered yet: it never will, and it holds nothing.
+  int fresh = kFresh;
+  if (phase_.compare_exchange_strong(fresh, kBarred)) return true;
   const HANDLE either[2] = {halted_.Get(), thread};
   const DWORD r = WaitForMultipleObjects(thread ? 2 : 1, either, FALSE, timeout_ms);
   return r == WAIT_OBJECT_0 || r == WAIT_OBJECT_0 + 1;
 }
+
+bool StopSignal::Enter() noexcept {
+  int fresh = kFresh;
+  return phase_.compare_exchange_strong(fresh, kEntered);
+}
+
+void StopSignal::Finish() noexcept { SetEvent(halted_.Get()); }
 
 void StopSignal::Halt() noexcept {
   SetEvent(halted_.Get());

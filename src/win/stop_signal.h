@@ -12,6 +12,14 @@
 // Each sits where the thread holds no lock of the plug-in's and is inside no
 // call of the system or the host. StopRequested only answers.
 //
+// Two moments of a thread's life have no halt point and yet need no wait:
+// before it enters its routine (a new thread first passes the loader, which
+// the unloading thread holds, so it may never get there) and after it has
+// finished (its exit, too, waits for the loader). Enter and Finish mark them,
+// so a halt asked then is answered at once: a thread that had not entered
+// never will, and one that has finished runs nothing of the library's that
+// matters.
+//
 // The registration uses a system thread-local slot, not a C++ thread_local:
 // a host thread that only asks (StopRequested is false for it) leaves nothing
 // behind when it ends.
@@ -40,6 +48,11 @@ class StopSignal {
   // has halted or `thread` has ended; true when one of them happened.
   bool RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept;
 
+  // On the worker's thread: first thing, false when a halt came before it
+  // (then it must only Halt); last thing, once it runs nothing more.
+  bool Enter() noexcept;
+  void Finish() noexcept;
+
   // Used by HaltIfAsked on the worker's thread.
   [[noreturn]] void Halt() noexcept;
   bool HaltRequested() const noexcept { return halt_.load(); }
@@ -48,6 +61,8 @@ class StopSignal {
   UniqueEvent stop_;
   UniqueEvent halted_;
   std::atomic<bool> halt_{false};
+  enum Phase { kFresh, kEntered, kBarred };
+  std::atomic<int> phase_{kFresh};
 };
 
 // Registers `signal` as the calling thread's stop request (null removes it).

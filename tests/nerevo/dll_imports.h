@@ -35,6 +35,7 @@ inline constexpr DllImport kNerevoImports[] = {
     {"KERNEL32.dll", "GetCurrentProcessId"},
     {"KERNEL32.dll", "GetCurrentThread"},
     {"KERNEL32.dll", "GetCurrentThreadId"},
+    {"KERNEL32.dll", "GetFileAttributesExA"},
     {"KERNEL32.dll", "GetFileSizeEx"},
     {"KERNEL32.dll", "GetHandleInformation"},
     {"KERNEL32.dll", "GetLastError"},
@@ -128,7 +129,6 @@ inline constexpr DllImport kNerevoImports[] = {
     {"bcrypt.dll", "BCryptOpenAlgorithmProvider"},
     {"msvcrt.dll", "__mb_cur_max"},
     {"msvcrt.dll", "_amsg_exit"},
-    {"msvcrt.dll", "_assert"},  // the runtime's std::to_chars of doubles
     {"msvcrt.dll", "_beginthreadex"},
     {"msvcrt.dll", "_close"},
     {"msvcrt.dll", "_endthreadex"},

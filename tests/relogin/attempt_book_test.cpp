@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 
 #include "relogin/attempt_book.h"
 #include "test_support.h"
@@ -31,43 +30,43 @@ TEST(AttemptBook, LimitAndGapTogether) {
                {24, Verdict::kNotYet}, {30, Verdict::kNotYet}, {36, Verdict::kOffer},    {42, Verdict::kGiveUp},
                {48, Verdict::kLeftAlone}, {9999, Verdict::kLeftAlone}};
   for (const auto& step : steps) {
-    EXPECT_EQ(book.Candidate("7", milliseconds(step.at_s * 1000), tuning), step.verdict) << step.at_s;
+    EXPECT_EQ(book.Candidate(7, milliseconds(step.at_s * 1000), tuning), step.verdict) << step.at_s;
     book.PassCompleted();
   }
-  EXPECT_EQ(book.Offers("7"), 3);
-  book.NotCandidate("7");  // seen online: the row ends
-  EXPECT_EQ(book.Offers("7"), 0);
-  EXPECT_EQ(book.Candidate("7", milliseconds(10000000), tuning), Verdict::kOffer);
+  EXPECT_EQ(book.Offers(7), 3);
+  book.NotCandidate(7);  // seen online: the row ends
+  EXPECT_EQ(book.Offers(7), 0);
+  EXPECT_EQ(book.Candidate(7, milliseconds(10000000), tuning), Verdict::kOffer);
 }
 
 TEST(AttemptBook, ARaisedLimitOffersAgain) {
   AttemptBook book;
-  EXPECT_EQ(book.Candidate("1", milliseconds(0), Tuning(1, 0)), Verdict::kOffer);
-  EXPECT_EQ(book.Candidate("1", milliseconds(0), Tuning(1, 0)), Verdict::kGiveUp);
-  EXPECT_EQ(book.Candidate("1", milliseconds(0), Tuning(2, 0)), Verdict::kOffer);
-  EXPECT_EQ(book.Candidate("1", milliseconds(0), Tuning(2, 0)), Verdict::kGiveUp);  // reported again
-  EXPECT_EQ(book.Candidate("1", milliseconds(0), Tuning(0, 0)), Verdict::kOffer);   // no limit
+  EXPECT_EQ(book.Candidate(1, milliseconds(0), Tuning(1, 0)), Verdict::kOffer);
+  EXPECT_EQ(book.Candidate(1, milliseconds(0), Tuning(1, 0)), Verdict::kGiveUp);
+  EXPECT_EQ(book.Candidate(1, milliseconds(0), Tuning(2, 0)), Verdict::kOffer);
+  EXPECT_EQ(book.Candidate(1, milliseconds(0), Tuning(2, 0)), Verdict::kGiveUp);  // reported again
+  EXPECT_EQ(book.Candidate(1, milliseconds(0), Tuning(0, 0)), Verdict::kOffer);   // no limit
 }
 
 TEST(AttemptBook, HoldsOnlyTheAccountsOfTheLatestList) {
   AttemptBook book;
   const ReloginTuning tuning;
-  for (int i = 0; i < 100; ++i) book.Candidate(std::to_string(i), milliseconds(0), tuning);
+  for (int i = 0; i < 100; ++i) book.Candidate(i, milliseconds(0), tuning);
   book.PassCompleted();
   EXPECT_EQ(book.Size(), 100u);
   // The next list holds 0-9 and 200: the others go once it has been visited.
-  for (int i = 0; i < 10; ++i) book.Candidate(std::to_string(i), milliseconds(0), tuning);
-  book.Candidate("200", milliseconds(0), tuning);
+  for (int i = 0; i < 10; ++i) book.Candidate(i, milliseconds(0), tuning);
+  book.Candidate(200, milliseconds(0), tuning);
   EXPECT_EQ(book.Size(), 101u);
   book.PassCompleted();
   EXPECT_EQ(book.Size(), 11u);
-  EXPECT_EQ(book.Offers("5"), 2);
-  EXPECT_EQ(book.Offers("50"), 0);
+  EXPECT_EQ(book.Offers(5), 2);
+  EXPECT_EQ(book.Offers(50), 0);
   // A pass cut short (0-4 seen) forgets nothing; the whole pass after it
   // (5-9 seen) forgets what neither saw.
-  for (int i = 0; i < 5; ++i) book.Candidate(std::to_string(i), milliseconds(0), tuning);
+  for (int i = 0; i < 5; ++i) book.Candidate(i, milliseconds(0), tuning);
   EXPECT_EQ(book.Size(), 11u);
-  for (int i = 5; i < 10; ++i) book.Candidate(std::to_string(i), milliseconds(0), tuning);
+  for (int i = 5; i < 10; ++i) book.Candidate(i, milliseconds(0), tuning);
   book.PassCompleted();
   EXPECT_EQ(book.Size(), 10u);
 }
@@ -81,7 +80,7 @@ TEST(AttemptBook, FiftyThousandAccountsCostABoundedAmount) {
   {
     AttemptBook book;
     for (int pass = 0; pass < 3; ++pass) {
-      for (int i = 0; i < kAccounts; ++i) book.Candidate(std::to_string(1000000000 + i), milliseconds(pass), tuning);
+      for (int i = 0; i < kAccounts; ++i) book.Candidate(1000000000 + i, milliseconds(pass), tuning);
       book.PassCompleted();
     }
     ASSERT_EQ(book.Size(), static_cast<size_t>(kAccounts));

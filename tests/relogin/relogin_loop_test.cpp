@@ -64,6 +64,12 @@ class ScriptedEnvironment : public ReloginEnvironment {
   FileEncoding SettingsEncoding() override { return encoding; }
   GbkText PluginName() override { return "Nerevo"; }
   std::chrono::milliseconds Now() override { return now_; }
+  bool KeepGoing() override {
+    ++stop_checks;
+    return keep_going(stop_checks);
+  }
+  std::function<bool(int check)> keep_going = [](int) { return true; };
+  int stop_checks = 0;
   bool Wait(std::chrono::milliseconds duration) override {
     const int64_t ms = duration.count();
     const bool in_seconds = ms % 1000 == 0;
@@ -151,8 +157,8 @@ TEST(ReloginLoop, OnePassOffersSecondLoginsToCandidatesOnly) {
       "wait 100 ms",                                   // 10005: none at all
       "may 10006", "wait 100 ms",
       "may 4294967297", "online 4294967297", "wait 100 ms",
-      "wait 100 ms", "wait 100 ms", "wait 100 ms", "wait 100 ms",  // names that would leave the path
-      "may 0", "online 0", "wait 100 ms",              // not a number: account 0
+      "wait 100 ms", "wait 100 ms", "wait 100 ms", "wait 100 ms",  // names that are no account
+      "wait 100 ms",                                   // not a number: skipped
       "read 每次延迟", "wait 1 s",
       "accounts",
   };
@@ -411,9 +417,8 @@ TEST(ReloginLoop, LogsEachOutcomeOnlyWhenAsked) {
                                        "log Nerevo：账号10002不可二次登录",
                                        "log Nerevo：账号10006不可二次登录",
                                        "log Nerevo：账号4294967297不可二次登录",
-                                       "log Nerevo：账号0获准二次登录，已上线",
-                                       // names that would leave the path are seen, not candidates
-                                       "log Nerevo：本轮检测：账号12个，候选5个，尝试5个，上线2个，暂缓0个，放弃0个"});
+                                       // names that are no account are seen, not candidates
+                                       "log Nerevo：本轮检测：账号12个，候选4个，尝试4个，上线1个，暂缓0个，放弃0个"});
     }
     EXPECT_EQ(env.CallsOf("log"), expected) << value;
   }

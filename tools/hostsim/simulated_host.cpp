@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "bridge/hex_text.h"
 #include "bridge/host_catalogue.h"
@@ -80,8 +84,20 @@ const char* __cdecl TableCallback() {
 }
 
 // The reply the plug-in is reading: it copies it before this thread calls
-// the host again.
-thread_local std::string t_reply;
+// the host again. Each thread's text is kept for the process's life: a
+// thread-local object with a destructor would register it at its first use,
+// which pins the module through the loader lock, and a host function that
+// waits for that lock while the plug-in is being unloaded never returns.
+std::string& ThreadReply() {
+  static std::mutex lock;
+  static std::vector<std::unique_ptr<std::string>> texts;
+  thread_local std::string* reply = nullptr;
+  if (!reply) {
+    std::lock_guard hold(lock);
+    reply = texts.emplace_back(std::make_unique<std::string>()).get();
+  }
+  return *reply;
+}
 
 bool StartsWith(const ByteBuffer& bytes, const ByteBuffer& prefix) {
   return prefix.size() <= bytes.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -275,8 +291,9 @@ const char* SimulatedHost::Answer(int entry, const char* signature, const char* 
   }
   if (observer) observer(call);
   if (call.reply.null) return nullptr;
-  t_reply = call.reply.text;
-  return t_reply.c_str();
+  std::string& reply = ThreadReply();
+  reply = call.reply.text;
+  return reply.c_str();
 }
 
 const char* SimulatedHost::AnswerTableRequest() {
@@ -285,12 +302,12 @@ const char* SimulatedHost::AnswerTableRequest() {
   {
     std::lock_guard lock(mutex_);
     ++table_requests_;
-    t_reply = TableTextLocked();
+    ThreadReply() = TableTextLocked();
     observer = table_observer_;
     functions = static_cast<int>(functions_.size());
   }
   if (observer) observer(functions);
-  return t_reply.c_str();
+  return ThreadReply().c_str();
 }
 
 ByteBuffer AccountPacket(int64_t account) {

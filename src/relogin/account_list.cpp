@@ -1,0 +1,188 @@
+#include "relogin/account_list.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "base/bytes.h"
+#include "script/json_literal.h"
+#include "win/wide_text.h"
+
+namespace {
+
+// The list is widened a slice at a time, the stop asked between slices.
+constexpr size_t kSliceBytes = 1 << 20;
+
+constexpr std::wstring_view kInfoName = L"\u9644\u52A0\u4FE1\u606F";  // 附加信息
+constexpr wchar_t kMarker = 0x2400;
+
+// GBK to UTF-16 in slices that end just after a byte below 0x40, which is
+// never part of a two-byte character.
+bool Widen(std::string_view gbk, const std::function<bool()>& keep_going, std::wstring& wide) {
+  wide.reserve(gbk.size());
+  for (size_t at = 0; at < gbk.size();) {
+    if (!keep_going()) return false;
+    size_t end = std::min(gbk.size(), at + kSliceBytes);
+    while (end < gbk.size() && static_cast<unsigned char>(gbk[end - 1]) >= 0x40) ++end;
+    wide += GbkToUtf16<wchar_t>(gbk.substr(at, end - at));
+    at = end;
+  }
+  return true;
+}
+
+// A member name as the engine keeps it: escapes read, cut at a U+0000.
+std::wstring MemberName(std::wstring_view written) {
+  std::wstring name = written.find(L'\\') == std::wstring_view::npos ? std::wstring(written) : JsonStringValue(written);
+  if (const size_t nul = name.find(L'\0'); nul != std::wstring::npos) name.resize(nul);
+  return name;
+}
+
+// The account numbers seen so far, each to its place in the list: open
+// addressing over the list itself, one block however many accounts.
+class NumberIndex {
+ public:
+  explicit NumberIndex(const std::vector<ListedAccount>& accounts) : accounts_(accounts) {}
+
+  // The place of `number`, or where it goes: an empty slot (0).
+  uint32_t& Slot(int64_t number) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(number) & mask;; i = (i + 1) & mask) {
+      const uint32_t s = slots_[i];
+      if (s == 0 || accounts_[s - 1].number == number) return slots_[i];
+    }
+  }
+  void Used() { ++used_; }
+
+ private:
+  static size_t Hash(int64_t number) {
+    return static_cast<size_t>((static_cast<uint64_t>(number) * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  void Grow() {
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(1024, old.size() * 2), 0);
+    const size_t mask = slots_.size() - 1;
+    for (const uint32_t s : old) {
+      if (s == 0) continue;
+      size_t i = Hash(accounts_[s - 1].number) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  const std::vector<ListedAccount>& accounts_;
+  std::vector<uint32_t> slots_;
+  size_t used_ = 0;
+};
+
+class ListBuilder : public JsonListener {
+ public:
+  ListBuilder(const std::function<bool(std::string_view)>& is_candidate, const std::function<bool()>& keep_going,
+              std::vector<ListedAccount>& accounts)
+      : is_candidate_(is_candidate), keep_going_(keep_going), accounts_(accounts), index_(accounts) {}
+
+  void Open(bool object) override {
+    ++depth_;
+    if (depth_ == 1) {
+      root_is_object_ = object;
+    } else if (depth_ == 2) {
+      ValueOfAccount();
+      account_is_object_ = object;
+    } else if (depth_ == 3) {
+      ValueOfInfo(false, {});
+    }
+  }
+  void Close() override { --depth_; }
+  void Name(std::wstring_view written) override {
+    if (depth_ == 1 && root_is_object_) {
+      current_ = Member(MemberName(written));
+    } else if (depth_ == 2 && account_is_object_) {
+      info_next_ = MemberName(written) == kInfoName;
+    }
+  }
+  void Scalar(bool string, std::wstring_view written) override {
+    if (depth_ == 1) {
+      ValueOfAccount();
+    } else if (depth_ == 2) {
+      ValueOfInfo(string, written);
+    }
+  }
+  bool KeepGoing() override { return keep_going_(); }
+
+ private:
+  static constexpr size_t kNone = SIZE_MAX;
+
+  // The account's value begins: it replaces any earlier one of that name.
+  void ValueOfAccount() {
+    account_is_object_ = false;
+    info_next_ = false;
+    if (current_ != kNone) accounts_[current_].candidate = false;
+  }
+  void ValueOfInfo(bool string, std::wstring_view written) {
+    if (!info_next_) return;
+    info_next_ = false;
+    if (current_ == kNone) return;
+    bool candidate = false;
+    if (string) {
+      std::wstring info = written.find(L'\\') == std::wstring_view::npos ? std::wstring(written)
+                                                                           : JsonStringValue(written);
+      std::replace(info.begin(), info.end(), kMarker, L'\\');
+      candidate = is_candidate_(Utf16ToGbk(info));
+    }
+    accounts_[current_].candidate = candidate;
+  }
+
+  // The place of the member `name` in the list (added when new); kNone for a
+  // name that is no account.
+  size_t Member(const std::wstring& name) {
+    const std::optional<int64_t> number = AccountNumber(name);
+    if (!number) {
+      if (others_.insert(name).second) accounts_.push_back({});
+      return kNone;
+    }
+    uint32_t& slot = index_.Slot(*number);
+    if (slot == 0) {
+      accounts_.push_back({*number, false});
+      slot = static_cast<uint32_t>(accounts_.size());
+      index_.Used();
+    }
+    return slot - 1;
+  }
+
+  const std::function<bool(std::string_view)>& is_candidate_;
+  const std::function<bool()>& keep_going_;
+  std::vector<ListedAccount>& accounts_;
+  NumberIndex index_;
+  std::unordered_set<std::wstring> others_;  // names that are no account, each listed once
+  int depth_ = 0;
+  bool root_is_object_ = false;
+  bool account_is_object_ = false;
+  bool info_next_ = false;  // the next value is the account's "附加信息"
+  size_t current_ = kNone;  // the account whose value is being read
+};
+
+}  // namespace
+
+std::optional<int64_t> AccountNumber(std::wstring_view name) {
+  constexpr size_t kMostDigits = 19;  // 2^63 - 1 = 9223372036854775807
+  if (name.empty() || name.size() > kMostDigits || name[0] == L'0') return std::nullopt;
+  uint64_t number = 0;
+  for (const wchar_t c : name) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    number = number * 10 + static_cast<uint64_t>(c - L'0');
+  }
+  if (number > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<int64_t>(number);
+}
+
+bool ReadAccountList(std::string_view json, const std::function<bool(std::string_view info)>& is_candidate,
+                     const std::function<bool()>& keep_going, std::vector<ListedAccount>& accounts) {
+  accounts.clear();
+  std::wstring wide;
+  if (!Widen(json, keep_going, wide)) return false;
+  ListBuilder builder(is_candidate, keep_going, accounts);
+  const JsonRead read = ReadJson(wide, builder);
+  if (read == JsonRead::kStopped) return false;
+  if (read == JsonRead::kNotJson) accounts.clear();
+  return true;
+}

@@ -165,6 +165,7 @@ void PrintPassAgainstFloor(int accounts, int passes) {
 // The worker's read of the list (relogin/account_list.h), the candidates
 // judged as the worker does, against the floor of the pass above.
 void PrintWorkerReadAgainstFloor(int accounts, int passes) {
+  const ScriptJson apartment;  // COM for the floor's control on this thread
   const GbkText list = test::AccountList(accounts);
   const auto is_candidate = [](std::string_view info) { return info == kCachedLogin || info == kLoginFailed; };
   std::vector<ListedAccount> read;

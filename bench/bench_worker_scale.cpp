@@ -28,6 +28,8 @@ const char kKilledLine[] = "Nerevo：工作线程2秒内未退出，已强制结
 
 // The first and the last account are candidates (the host says no): their
 // questions mark the end of the read and of the walk.
+size_t g_hex_bytes = 0;
+
 std::string ListHex() {
   std::string list = "{";
   list.reserve(static_cast<size_t>(kAccounts) * 34);
@@ -39,7 +41,9 @@ std::string ListHex() {
   list += "}";
   std::printf("list: %d accounts, %.1f MB of JSON, %.1f MB as hex text\n", kAccounts, list.size() / 1048576.0,
               list.size() * 3 / 1048576.0);
-  return BytesToHexText(ByteBuffer(list.begin(), list.end()));
+  std::string hex = BytesToHexText(ByteBuffer(list.begin(), list.end()));
+  g_hex_bytes = hex.size();
+  return hex;
 }
 
 struct Marks {
@@ -120,15 +124,19 @@ int main() {
     plugin.Enable();
     WaitForSingleObject(marks.last_asked, 120000);
     Sleep(500);  // the pass is over: the worker waits out its interval
+    host.ClearCalls();  // the call log's copy of the reply
     const uint64_t after = test::CommittedPrivateBytes();
     sampler.running = false;
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     plugin.Disable();
+    // The simulated host's own copies of the reply: the one it hands over
+    // (kept per thread until the next call) and, at the peak, its call log's.
     std::printf("pass %d: read %lu ms (the host call, its reply's copy and decoding, the read), walk %lu ms; "
-                "memory above the idle worker's: peak %.1f MB, after the pass %.2f MB\n",
+                "memory above the idle worker's: peak %.1f MB (%.1f MB less the simulator's two copies of the "
+                "reply), after the pass %.2f MB (%.2f MB less the one it keeps)\n",
                 run + 1, marks.first - marks.list, marks.last - marks.first, Mb(sampler.peak - before),
-                Mb(after - before));
+                Mb(sampler.peak - before - 2 * g_hex_bytes), Mb(after - before), Mb(after - before - g_hex_bytes));
   }
 
   // _禁用 at moments spread over the read and the walk.

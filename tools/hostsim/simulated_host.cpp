@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,17 +82,21 @@ const char* __cdecl TableCallback() {
 }
 
 // The reply the plug-in is reading: it copies it before this thread calls
-// the host again. Each thread's text is kept for the process's life: a
-// thread-local object with a destructor would register it at its first use,
-// which pins the module through the loader lock, and a host function that
-// waits for that lock while the plug-in is being unloaded never returns.
+// the host again. Kept in a fiber-local slot whose callback frees it when the
+// thread ends: a thread-local object with a destructor would register it at
+// its first use, which pins the module through the loader lock, and a host
+// function that waits for that lock while the plug-in is being unloaded
+// never returns.
+void WINAPI FreeThreadReply(void* reply) { delete static_cast<std::string*>(reply); }
+
 std::string& ThreadReply() {
-  static std::mutex lock;
-  static std::vector<std::unique_ptr<std::string>> texts;
-  thread_local std::string* reply = nullptr;
+  static const DWORD slot = FlsAlloc(FreeThreadReply);
+  static std::string shared;  // only if the system has no slot left
+  if (slot == FLS_OUT_OF_INDEXES) return shared;
+  auto* reply = static_cast<std::string*>(FlsGetValue(slot));
   if (!reply) {
-    std::lock_guard hold(lock);
-    reply = texts.emplace_back(std::make_unique<std::string>()).get();
+    reply = new std::string;
+    FlsSetValue(slot, reply);
   }
   return *reply;
 }

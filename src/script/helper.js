@@ -88,8 +88,12 @@ function get__read(kind, a, b, c, d, e, f, g, h) {
 
 // The text form of a value, but a number as itself: the object writes its
 // shortest text (this dialect's toString keeps 15 significant digits).
+// Anything else comes as the marked text of get__piece, which the object
+// finishes (FinishText); null and undefined throw, as toString does there.
 function get__text(v) {
-  return typeof v === 'number' ? v : v.toString();
+  if (typeof v === 'number') return v;
+  if (v == null) return v.toString();
+  return get__piece(v);
 }
 
 // The value itself, but a negative zero as the text '-0': handed out as a
@@ -108,7 +112,15 @@ function get__values(separator, recursion, a, b, c, d, e, f, g, h) {
     get__nodeValue(get__read(7, a, b, c, d, e, f, g, h), recursion);
   } catch (error) {
   }
-  return str_all.join(separator);
+  return get__joined(separator);
+}
+
+// The values in str_all as get__piece marks them, joined by separator: the
+// object finishes the text (FinishText) before it splits it.
+function get__joined(separator) {
+  var parts = [], i;
+  for (i = 0; i < str_all.length; i++) parts[i] = get__piece(str_all[i]);
+  return parts.join(separator);
 }
 
 // Appends the texts, numbers and logical values among the members of
@@ -171,6 +183,14 @@ function get__extend(target, source) {
 // The raw JSON text of a value, as the object reads it (json_writing.h):
 // defined with the writer below.
 var get__write;
+
+// The text form (toString) of a value, marked for the object's finish
+// (FinishText in json_writing.h): texts as by the writer (by their length),
+// finite numbers other than integers below 10^15 as the writer's marks, an
+// array as the pieces of its items joined by commas (null and undefined as
+// nothing), anything else as the text of its String() by length. Defined
+// with the writer below.
+var get__piece;
 
 // JSON reading and writing with the behaviour of ECMAScript 5, for engines
 // that lack it. Functions the engine already has are left in place.
@@ -334,6 +354,18 @@ if (!JSON) JSON = {};
   // The raw JSON text of v (see above), or undefined when it has none.
   get__write = function (v) {
     return fast(v, '', []);
+  };
+
+  get__piece = function (v) {
+    var kind = classOf(v), parts, i, e;
+    if (kind === '[object Number]') return isFinite(v) ? numberText(Number(v)) : String(v);
+    if (kind !== '[object Array]') return quote(String(v));
+    parts = [];
+    for (i = 0; i < v.length; i++) {
+      e = v[i];
+      parts[i] = e == null ? '' : get__piece(e);
+    }
+    return parts.join(',');
   };
 
   // The JSON text of holder[key], or undefined when it has none. `state` holds

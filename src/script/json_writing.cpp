@@ -87,7 +87,11 @@ std::wstring NumberText(double value) {
   return std::wstring(text.begin(), text.end());
 }
 
-bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out) {
+namespace {
+
+// Both finishes: a string goes into `out` quoted and escaped where `json`,
+// else as its units.
+bool Finish(std::wstring_view raw, bool unmark, bool json, std::wstring& out) {
   out.clear();
   out.reserve(raw.size() + raw.size() / 8);
   size_t plain = 0;  // the start of the stretch not yet copied
@@ -102,11 +106,11 @@ bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out) {
         return false;
       }
       const std::wstring_view text = raw.substr(i + 1, static_cast<size_t>(length));
-      out += L'"';
+      if (json) out += L'"';
       size_t from = 0;
       for (size_t k = 0; k < text.size(); ++k) {
         const wchar_t u = text[k];
-        if (u != L'"' && u != L'\\' && !Escaped(u) && !(unmark && u == kBackslashMarker)) continue;
+        if (!(unmark && u == kBackslashMarker) && (!json || (u != L'"' && u != L'\\' && !Escaped(u)))) continue;
         out.append(text, from, k - from);
         if (u == L'"' || u == L'\\') {
           out += L'\\';
@@ -119,7 +123,7 @@ bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out) {
         from = k + 1;
       }
       out.append(text, from, std::wstring_view::npos);
-      out += L'"';
+      if (json) out += L'"';
       at = i + static_cast<size_t>(length);
       plain = at + 1;
     } else if (c == kNumberMark) {
@@ -142,3 +146,9 @@ bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out) {
   out.append(raw, plain, std::wstring_view::npos);
   return true;
 }
+
+}  // namespace
+
+bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out) { return Finish(raw, unmark, true, out); }
+
+bool FinishText(std::wstring_view raw, bool unmark, std::wstring& out) { return Finish(raw, unmark, false, out); }

@@ -33,3 +33,8 @@ std::wstring NumberText(double value);
 // The finished JSON text of `raw` as the writer made it; false (and `out`
 // unspecified) for a mark that is not one.
 bool FinishJson(std::wstring_view raw, bool unmark, std::wstring& out);
+
+// The finished text form of `raw` as the helper script marks one (get__text,
+// get__joined): as FinishJson, but each string as its units, unquoted and
+// unescaped (with `unmark`, every backslash marker in them a bare backslash).
+bool FinishText(std::wstring_view raw, bool unmark, std::wstring& out);

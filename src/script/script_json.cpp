@@ -129,6 +129,20 @@ GbkText UnmarkedTextOf(const Variant& value) {
   return Utf16ToGbk(unmarked);
 }
 
+// A text form as the helper script marks one (get__text, get__joined),
+// finished: its numbers as their shortest texts, its strings as they are
+// (every backslash marker turned back where `unmark`); a number as its
+// shortest text.
+GbkText FinishedTextOf(const Variant& value, bool unmark) {
+  const VARIANT& v = value.Get();
+  double number = 0;
+  if (v.vt != VT_BSTR && v.vt != VT_BOOL && NumberOf(value, number)) return Utf16ToGbk(NumberText(number));
+  if (v.vt != VT_BSTR || !v.bstrVal) return {};
+  std::wstring finished;
+  if (!FinishText({v.bstrVal, SysStringLen(v.bstrVal)}, unmark, finished)) return {};
+  return Utf16ToGbk(finished);
+}
+
 // The writer's raw JSON text, finished: its strings escaped, its numbers
 // written out, every backslash marker turned back.
 GbkText JsonTextOf(const Variant& value) {
@@ -417,9 +431,9 @@ int32_t ScriptJson::GetAllValues(std::vector<GbkText>& values, const GbkText& pa
     Variant ignored;
     Eval(L"var str_all = new Array()", ignored);
     Eval(L"get__nodeValue(" + Statement(*p) + (recursive ? L", true)" : L", false)"), ignored);
-    if (!Eval(L"str_all.join('" + separator + L"')", joined)) return 0;
+    if (!Eval(L"get__joined('" + separator + L"')", joined)) return 0;
   }
-  values = SplitGbk(TextOf(joined), kAllValuesSeparator);
+  values = SplitGbk(FinishedTextOf(joined, false), kAllValuesSeparator);
   return static_cast<int32_t>(values.size());
 }
 
@@ -494,7 +508,8 @@ GbkText ScriptJson::ReadText(const Resolved& path, int32_t kind, std::optional<i
                              MakeStatement statement) const {
   Variant text;
   if (!Read(path, kind, index, statement, text)) return {};
-  return kind == kReadJson ? JsonTextOf(text) : UnmarkedTextOf(text);
+  if (kind == kReadJson) return JsonTextOf(text);
+  return kind == kReadText ? FinishedTextOf(text, true) : UnmarkedTextOf(text);
 }
 
 // ---- the engine -------------------------------------------------------------

@@ -76,11 +76,12 @@ TEST(ScriptJsonNumbers, EachReadsAsItsValue) {
   EXPECT_TRUE(std::signbit(ParsedNumber("-0")));
 }
 
-// The values reach every reading: the texts the engine writes for them.
+// The values reach every reading: the shortest texts of them (the infinity
+// as its name).
 TEST(ScriptJsonNumbers, TextsAndJsonShowTheValues) {
   ScriptJson json;
   ASSERT_TRUE(json.Parse("{\"a\":[1e2147483700,-1e-3000000000,2.3e-308,0.0e400,5e-324],\"b\":1}"));
-  EXPECT_EQ(json.GetText("a"), "Infinity,0,2.3E-308,0,4.94065645841247E-324");
+  EXPECT_EQ(json.GetText("a"), "Infinity,0,2.3e-308,0,5e-324");
   EXPECT_EQ(json.GetType("a[3]"), kJsonNumber);
   EXPECT_EQ(json.GetNumber("b"), 1);
   // Nothing of the hand-over shows in the value.

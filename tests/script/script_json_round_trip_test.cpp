@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,59 @@ TEST(ScriptJsonNumbers, WrittenOutAsTheirShortestTexts) {
   ScriptJson back;
   ASSERT_TRUE(back.Parse(json.ToJson()));
   EXPECT_EQ(back.GetNumber("[0]"), kMax);
+}
+
+// The text forms of many values (GetText of an array, GetAllValues) give each
+// number its shortest text too, and everything else as toString and the
+// collection give it: texts as they are, even those holding the characters
+// the finish marks with, null and undefined items as nothing, objects as
+// "[object Object]". GetText turns backslash markers back, GetAllValues does
+// not (the code page has no character for them). Walked paths and paths read
+// by a statement (a global) alike.
+TEST(ScriptJsonNumbers, TextFormsOfManyValuesGiveShortestTexts) {
+  const char kDocument[] =
+      R"({"a":[0.1,1e21,3.141592653589793,"a\u0001b",[1.5e300],null,true],)"
+      R"("m":["\u00011:2:3\u0001","\u00023\u0002xyz","\u0002","\u0001",[[0.1,[2]],"x"],{},-0,1e400,)"
+      R"(123456789012345678,5e-324,-2.5e-5,false,"c\u2400d",[],[null]],)"
+      R"("o":{"a":0.1,"b":"a\u0001b","c":{"d":1e21,"e":[3.141592653589793,"\u00023\u0002xyz",false]},)"
+      R"("f":null,"g":-2.5e-5,"h":1e400,"i":"c\u2400d","j":7}})";
+  ScriptJson json;
+  ASSERT_TRUE(json.Parse(kDocument));
+  test::EvalInEngine(json, "data = {x: [0.1, 'a\\u0002b', 1e21], y: 1.7976931348623157e308}");
+  const std::pair<const char*, std::string> texts[] = {
+      {"a", "0.1,1e+21,3.141592653589793,a\001b,1.5e+300,,true"},
+      {"m", "\0011:2:3\001,\0023\002xyz,\002,\001,0.1,2,x,[object Object],0,Infinity,"
+            "123456789012345680,5e-324,-0.000025,false,c\\d,,"},
+      {"a[4]", "1.5e+300"},
+      {"m[4]", "0.1,2,x"},
+      {"m[1]", "\0023\002xyz"},
+      {"m[12]", "c\\d"},
+      {"o", "[object Object]"},
+      {"data.x", "0.1,a\002b,1e+21"},
+      {"data", "[object Object]"},
+  };
+  for (const auto& [path, text] : texts) EXPECT_EQ(json.GetText(path), text) << path;
+
+  using Values = std::vector<GbkText>;
+  const std::tuple<const char*, bool, Values> all[] = {
+      {"o", false, {"0.1", "a\001b", "-0.000025", "Infinity", "c?d", "7"}},
+      {"o", true,
+       {"0.1", "a\001b", "1e+21", "3.141592653589793", "\0023\002xyz", "false", "-0.000025", "Infinity", "c?d",
+        "7"}},
+      {"o.c.e", false, {"3.141592653589793", "\0023\002xyz", "false"}},
+      {"a", false, {"0.1", "1e+21", "3.141592653589793", "a\001b", "true"}},
+      {"a", true, {"0.1", "1e+21", "3.141592653589793", "a\001b", "1.5e+300", "true"}},
+      {"m", true,
+       {"\0011:2:3\001", "\0023\002xyz", "\002", "\001", "0.1", "2", "x", "0", "Infinity", "123456789012345680",
+        "5e-324", "-0.000025", "false", "c?d"}},
+      {"data", false, {"1.7976931348623157e+308"}},
+      {"data", true, {"0.1", "a\002b", "1e+21", "1.7976931348623157e+308"}},
+  };
+  for (const auto& [path, recursive, expected] : all) {
+    Values values;
+    EXPECT_EQ(json.GetAllValues(values, path, recursive), static_cast<int32_t>(expected.size())) << path;
+    EXPECT_EQ(values, expected) << path << (recursive ? " recursive" : "");
+  }
 }
 
 // Parse, ToJson, Parse: 100,000 random doubles and the edges keep their bits.

@@ -32,7 +32,7 @@ GbkText NamedValue(const char* key, std::string_view value, const GbkText& why) 
 
 ReloginTuning ReadReloginTuning(const std::function<TuningText(const char* key)>& read) {
   ReloginTuning tuning;
-  const auto too_long = [&tuning](const char* key) { tuning.ignored.push_back(GbkText(key) + "（超过1MB）"); };
+  const auto too_long = [&tuning](const char* key) { tuning.ignored.push_back(GbkText(key) + "（超过512KB）"); };
   const TuningText triggers = read(SettingsFile::kTriggerTexts);
   if (triggers.too_long) too_long(SettingsFile::kTriggerTexts);
   // 0 alone means no more texts, as the other keys' 0 means their default.

@@ -114,6 +114,12 @@ bool StartWorker(PluginHandlers& handlers) {
     ReportStartFailure("无法创建线程", GetLastError());
     return false;
   }
+  // A new thread passes the loader before it runs anything of ours. Waiting
+  // here until it is in its routine means an unload that follows the enable
+  // finds a worker it can halt at a halt point, not one still in the loader
+  // (which the unloading thread holds) that could only be ended by force
+  // there. Bounded: a loader held long elsewhere only delays the enable.
+  w.context.stop.WaitEntered(w.thread.Get(), kStopGraceMs);
   return true;
 }
 

@@ -27,9 +27,10 @@ const Slot g_signal;  // its StopSignal, when it can be asked to halt
 bool StopSignal::Create() noexcept {
   stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   halted_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  entered_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   halt_ = false;
   phase_ = kFresh;
-  return stop_ && halted_;
+  return stop_ && halted_ && entered_;
 }
 
 void StopSignal::Request() noexcept { SetEvent(stop_.Get()); }
@@ -49,7 +50,15 @@ bool StopSignal::RequestHalt(HANDLE thread, DWORD timeout_ms) noexcept {
 
 bool StopSignal::Enter() noexcept {
   int fresh = kFresh;
-  return phase_.compare_exchange_strong(fresh, kEntered);
+  if (!phase_.compare_exchange_strong(fresh, kEntered)) return false;
+  SetEvent(entered_.Get());
+  return true;
+}
+
+bool StopSignal::WaitEntered(HANDLE thread, DWORD timeout_ms) const noexcept {
+  const HANDLE either[2] = {entered_.Get(), thread};
+  const DWORD r = WaitForMultipleObjects(thread ? 2 : 1, either, FALSE, timeout_ms);
+  return r == WAIT_OBJECT_0 || r == WAIT_OBJECT_0 + 1;
 }
 
 void StopSignal::Finish() noexcept { SetEvent(halted_.Get()); }

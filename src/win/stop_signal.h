@@ -52,6 +52,9 @@ class StopSignal {
   // (then it must only Halt); last thing, once it runs nothing more.
   bool Enter() noexcept;
   void Finish() noexcept;
+  // On the starting thread: waits at most `timeout_ms` until the worker has
+  // entered its routine or `thread` has ended; true when one of them happened.
+  bool WaitEntered(HANDLE thread, DWORD timeout_ms) const noexcept;
 
   // Used by HaltIfAsked on the worker's thread.
   [[noreturn]] void Halt() noexcept;
@@ -60,6 +63,7 @@ class StopSignal {
  private:
   UniqueEvent stop_;
   UniqueEvent halted_;
+  UniqueEvent entered_;
   std::atomic<bool> halt_{false};
   enum Phase { kFresh, kEntered, kBarred };
   std::atomic<int> phase_{kFresh};

@@ -547,13 +547,13 @@ TEST(ReloginLoop, TheSettingsLineNamesEveryValueThatMeansNothing) {
        {},
        FileEncoding::kGbk,
        "另加触发状态2个，最多尝试不限，重试间隔0秒，仅候选暂停关，记录结果关；注意：触发状态=“离线 ”（两端有空格）"},
-      {{}, {"触发状态"}, FileEncoding::kGbk, plain + "；已忽略：触发状态（超过1MB）"},
+      {{}, {"触发状态"}, FileEncoding::kGbk, plain + "；已忽略：触发状态（超过512KB）"},
       {{}, {}, FileEncoding::kUtf8, plain + "；已忽略：配置文件（UTF-8编码，应为GBK）"},
       {{}, {}, FileEncoding::kNotGbk, plain + "；已忽略：配置文件（含有不是GBK的字节）"},
       {{{"最多尝试", "3x"}, {"仅候选暂停", "１"}},
        {"重试间隔"},
        FileEncoding::kGbk,
-       plain + "；已忽略：最多尝试=“3x”（数字后有多余字符）、重试间隔（超过1MB）、仅候选暂停=“１”（全角数字）"},
+       plain + "；已忽略：最多尝试=“3x”（数字后有多余字符）、重试间隔（超过512KB）、仅候选暂停=“１”（全角数字）"},
   };
   for (const auto& c : cases) {
     ScriptedEnvironment env;

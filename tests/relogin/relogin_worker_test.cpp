@@ -519,7 +519,7 @@ TEST_F(TunedWorker, TheSettingsLineShowsWhatIsInEffectAndNamesWhatIsIgnored) {
                        "Nerevo：设置：启动延迟0秒，每次延迟0秒，另加触发状态1个，最多尝试不限，重试间隔0秒，"
                        "仅候选暂停关，记录结果关；已忽略：触发状态=“离线｜掉线”（全角竖线）、最多尝试=“３”（全角数字）",
                        "Nerevo：设置：启动延迟0秒，每次延迟0秒，另加触发状态0个，最多尝试2次，重试间隔0秒，"
-                       "仅候选暂停关，记录结果开；已忽略：触发状态（超过1MB）",
+                       "仅候选暂停关，记录结果开；已忽略：触发状态（超过512KB）",
                    }));
   UnloadAndForget();
 

@@ -17,9 +17,11 @@
 // where it holds no lock and runs no more of the library's code; once it has
 // halted (or after kStopGraceMs) its thread is terminated, and the call
 // returns when the thread is gone, so nothing of the library runs after the
-// library's objects are released. A thread that has not yet entered its
-// routine, or has finished it, is terminated at once: there it holds nothing
-// and only waits for the loader lock. A routine that holds something whose
+// library's objects are released. A start returns only once its new thread
+// has entered its routine (or after kStopGraceMs), so an unload after it
+// finds a thread it can halt; one that has still not entered (an unload from
+// another thread while the start waits), or has finished, is terminated at
+// once: there it holds nothing and only waits for the loader lock. A routine that holds something whose
 // release takes that lock (a script engine, whose release unloads its DLL)
 // can meet an unload while it releases it, and then only the kill ends it:
 // Nerevo's worker holds no such thing.

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/bytes.h"
+#include "base/gbk_text.h"
 #include "script/json_literal.h"
 #include "win/wide_text.h"
 
@@ -16,14 +17,27 @@ constexpr size_t kSliceBytes = 1 << 20;
 constexpr std::wstring_view kInfoName = L"\u9644\u52A0\u4FE1\u606F";  // 附加信息
 constexpr wchar_t kMarker = 0x2400;
 
-// GBK to UTF-16 in slices that end just after a byte below 0x40, which is
-// never part of a two-byte character.
+// Where the slice that starts at `at` (a character's first byte) ends: just
+// after a byte below 0x40, which is never part of a two-byte character. A
+// text without such a byte near the slice's end (no JSON, but a host may send
+// it) is cut by stepping through its characters, so no slice grows unbounded.
+size_t SliceEnd(std::string_view gbk, size_t at) {
+  const size_t end = std::min(gbk.size(), at + kSliceBytes);
+  const size_t look = std::min(gbk.size(), end + 64);
+  for (size_t e = end; e <= look; ++e) {
+    if (e == gbk.size() || static_cast<unsigned char>(gbk[e - 1]) < 0x40) return e;
+  }
+  size_t e = at;
+  while (e < end) e += GbkCharLength(gbk, e);
+  return e;
+}
+
+// GBK to UTF-16 in slices that end between whole characters.
 bool Widen(std::string_view gbk, const std::function<bool()>& keep_going, std::wstring& wide) {
   wide.reserve(gbk.size());
   for (size_t at = 0; at < gbk.size();) {
     if (!keep_going()) return false;
-    size_t end = std::min(gbk.size(), at + kSliceBytes);
-    while (end < gbk.size() && static_cast<unsigned char>(gbk[end - 1]) >= 0x40) ++end;
+    const size_t end = SliceEnd(gbk, at);
     wide += GbkToUtf16<wchar_t>(gbk.substr(at, end - at));
     at = end;
   }

@@ -110,6 +110,16 @@ TEST(AccountList, OnlyATextExtraInformationMakesACandidate) {
   }
 }
 
+// Runs of Chinese text longer than a slice, across every slice end: the
+// text is cut between whole characters, so the accounts after it read right.
+TEST(AccountList, LongRunsOfChineseTextAreCutBetweenCharacters) {
+  std::string nickname;
+  for (int i = 0; i < 1200000; ++i) nickname += "附";  // 2.4 MB, no byte below 0x40
+  const std::string json = Object({"\"1\":{\"昵称\":\"" + nickname + "\"}", Member("2"), "\"3\":{\"昵称\":\"x" +
+                                   nickname + "\",\"附加信息\":\"" + kCached + "\"}"});
+  EXPECT_EQ(Read(json), (std::vector<std::string>{"1-", "2", "3"}));
+}
+
 TEST(AccountList, EachNameOnceWhereItFirstCameWithItsLastValue) {
   EXPECT_EQ(Read(Object({Member("3"), "\"1\":{}", Member("2"), "\"3\":{\"附加信息\":\"在线\"}", Member("1"),
                          "\"1\\u0000\":{}", "\"abc\":{}", "\"abc\":{}"})),

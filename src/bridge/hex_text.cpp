@@ -101,12 +101,10 @@ struct Pairer {
     if (i < count) digits[0] = digits[i];
     count = count - i;
   }
-  // Writes the pairs the vector code takes and keeps the few characters
-  // after them (fewer than 16) for later: in the middle of a run.
+  // In the middle of a run with AVX2: writes the pairs the vector code takes
+  // and keeps the few characters after them (fewer than 16) for later.
   void FlushBlocks() {
-    size_t i = 0;
-    if constexpr (kSimd == Simd::kAvx2) i = hex_x86::PairDigitsAvx2(digits, count, out);
-    if constexpr (kSimd == Simd::kSsse3) i = hex_x86::PairDigitsSsse3(digits, count, out);
+    const size_t i = hex_x86::PairDigitsAvx2(digits, count, out);
     out += i / 2;
     count -= i;
     std::memmove(digits, digits + i, count);
@@ -234,7 +232,11 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
       p = kSimd == Simd::kAvx2 ? hex_x86::CompactRunAvx2(p, end, pairer.digits, &pairer.count, kLimit)
                                : hex_x86::CompactRunSsse3(p, end, pairer.digits, &pairer.count, kLimit);
       if (pairer.count <= kLimit) break;
-      pairer.FlushBlocks();
+      if constexpr (kSimd == Simd::kAvx2) {
+        pairer.FlushBlocks();
+      } else {
+        pairer.Flush();
+      }
     }
   }
   return PlainRunScalar(p, end, pairer);

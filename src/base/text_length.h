@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "base/bytes.h"
 #include "base/processor_features.h"
 #include "base/text_length_forms.h"
 
@@ -27,3 +29,47 @@ inline uint32_t TextLength(const char* text) {
 // reads 16 bytes at a time where UsableFeatures has SSE2, whole aligned blocks
 // that never touch a page the bytes do not.
 size_t TextLengthWithin(const uint8_t* bytes, size_t count);
+
+// `into` made the text of the `count` bytes at `bytes` up to their first zero
+// byte, in the block it already has when that is large enough: a packet's
+// text read into a text that is kept. Up to 16 bytes are checked and copied
+// inline, as four words that may overlap; a longer text, or one with a zero
+// byte, is scanned with TextLengthWithin and assigned.
+void AssignTextWithin(GbkText& into, const uint8_t* bytes, size_t count);
+
+namespace text_length_detail {
+
+void AssignScanned(GbkText& into, const uint8_t* bytes, size_t count);
+
+// Non-zero exactly when some byte of w is 0.
+constexpr uint32_t ZeroByteIn(uint32_t w) { return (w - 0x01010101u) & ~w & 0x80808080u; }
+
+inline uint32_t Word(const uint8_t* at) {
+  uint32_t w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+}  // namespace text_length_detail
+
+inline void AssignTextWithin(GbkText& into, const uint8_t* bytes, size_t count) {
+  using namespace text_length_detail;
+  if (count < 4 || count > 16) {
+    AssignScanned(into, bytes, count);
+    return;
+  }
+  // Words at 0, 4, count - 8 and count - 4, held within the bytes: together
+  // they cover every byte from 4 to 16 of them.
+  const size_t at[4] = {0, count < 8 ? count - 4 : 4, count < 8 ? 0 : count - 8, count - 4};
+  const uint32_t w0 = Word(bytes + at[0]), w1 = Word(bytes + at[1]), w2 = Word(bytes + at[2]), w3 = Word(bytes + at[3]);
+  if (ZeroByteIn(w0) | ZeroByteIn(w1) | ZeroByteIn(w2) | ZeroByteIn(w3)) {
+    AssignScanned(into, bytes, count);
+    return;
+  }
+  into.resize(count);
+  char* const to = into.data();
+  std::memcpy(to + at[0], &w0, 4);
+  std::memcpy(to + at[1], &w1, 4);
+  std::memcpy(to + at[2], &w2, 4);
+  std::memcpy(to + at[3], &w3, 4);
+}

@@ -129,13 +129,21 @@ HEX_SSSE3_INLINE size_t Blocks(const uint8_t* in, size_t blocks, uint8_t* out) {
   return b;
 }
 
-// The last 47 characters before `end` (15 groups and a pair) as a block,
-// with the space the text's end lacks; the 48 bytes before `end` are read.
-HEX_SSSE3_INLINE bool LastBlock(const uint8_t* end, uint8_t* out) {
+// The last 47 characters before `end` (15 groups and a pair) in three
+// registers as a block, with the space the text's end lacks; the 48 bytes
+// before `end` are read.
+struct Registers {
+  __m128i r[3];
+};
+HEX_SSSE3_INLINE Registers LastGroups(const uint8_t* end) {
   // Loaded one byte early, then moved down by one with a space shifted in.
   const __m128i r0 = Load(end - 48), r1 = Load(end - 32), r2 = Load(end - 16);
-  return CanonicalBlock(_mm_alignr_epi8(r1, r0, 1), _mm_alignr_epi8(r2, r1, 1),
-                        _mm_alignr_epi8(_mm_set1_epi8(' '), r2, 1), out);
+  return {{_mm_alignr_epi8(r1, r0, 1), _mm_alignr_epi8(r2, r1, 1), _mm_alignr_epi8(_mm_set1_epi8(' '), r2, 1)}};
+}
+
+HEX_SSSE3_INLINE bool LastBlock(const uint8_t* end, uint8_t* out) {
+  const Registers last = LastGroups(end);
+  return CanonicalBlock(last.r[0], last.r[1], last.r[2], out);
 }
 
 // The end of CanonicalRun, once `blocks` whole blocks are decoded: the text's
@@ -299,27 +307,52 @@ HEX_AVX2_INLINE uint32_t SpacesWrong(__m256i r, int i) {
   return in_place ^ (static_cast<uint32_t>(kSpaceMask[i]) * 0x10001u);
 }
 
+// Two blocks of 16 canonical groups, one in the low lanes of the three
+// registers and one in the high lanes: their 16 bytes each in the lanes of
+// `bytes`, or false where either is not canonical.
+HEX_AVX2_INLINE bool CanonicalPair(__m256i r0, __m256i r1, __m256i r2, __m256i& bytes) {
+  uint32_t wrong = SpacesWrong(r0, 0) | SpacesWrong(r1, 1) | SpacesWrong(r2, 2);
+  const __m256i digits0 = _mm256_or_si256(_mm256_shuffle_epi8(r0, BothLanes(kLanes.pick[0][0])),
+                                          _mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[0][1])));
+  const __m256i digits1 = _mm256_or_si256(_mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[1][0])),
+                                          _mm256_shuffle_epi8(r2, BothLanes(kLanes.pick[1][1])));
+  __m256i ok0, ok1;
+  const __m256i values0 = DigitValues(digits0, ok0);
+  const __m256i values1 = DigitValues(digits1, ok1);
+  wrong |= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ok0, ok1)));
+  bytes = _mm256_packus_epi16(PairUp(values0), PairUp(values1));
+  return wrong == 0;
+}
+
+HEX_AVX2_INLINE __m256i Lanes(__m128i low, __m128i high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // Two blocks of 48 characters a turn, block b in the low lanes and b + 1 in
-// the high ones; the rest, and a pair that is not canonical, a block at a
-// time, which finds the exact block.
+// the high ones; a last whole block together with the text's last 47
+// characters. The rest, and a pair that is not canonical, a block at a time,
+// which finds the exact block.
 HEX_AVX2 size_t CanonicalRunAvx2(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
   const size_t blocks = size / 48;
   size_t b = 0;
   for (; b + 2 <= blocks; b += 2) {
     const uint8_t* const at = in + 48 * b;
-    const __m256i r0 = TwoBlocks(at), r1 = TwoBlocks(at + 16), r2 = TwoBlocks(at + 32);
-    uint32_t wrong = SpacesWrong(r0, 0) | SpacesWrong(r1, 1) | SpacesWrong(r2, 2);
-    const __m256i digits0 = _mm256_or_si256(_mm256_shuffle_epi8(r0, BothLanes(kLanes.pick[0][0])),
-                                            _mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[0][1])));
-    const __m256i digits1 = _mm256_or_si256(_mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[1][0])),
-                                            _mm256_shuffle_epi8(r2, BothLanes(kLanes.pick[1][1])));
-    __m256i ok0, ok1;
-    const __m256i values0 = DigitValues(digits0, ok0);
-    const __m256i values1 = DigitValues(digits1, ok1);
-    wrong |= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ok0, ok1)));
-    if (wrong != 0) break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * b),
-                        _mm256_packus_epi16(PairUp(values0), PairUp(values1)));
+    __m256i bytes;
+    if (!CanonicalPair(TwoBlocks(at), TwoBlocks(at + 16), TwoBlocks(at + 32), bytes)) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * b), bytes);
+  }
+  if (b + 1 == blocks && size % 3 == 2) {
+    const uint8_t* const at = in + 48 * b;
+    const Registers last = LastGroups(in + size);
+    __m256i bytes;
+    if (CanonicalPair(Lanes(Load(at), last.r[0]), Lanes(Load(at + 16), last.r[1]), Lanes(Load(at + 32), last.r[2]),
+                      bytes)) {
+      // The two may overlap, with the same bytes where they do.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * b), _mm256_castsi256_si128(bytes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (size - 47) / 3), _mm256_extracti128_si256(bytes, 1));
+      *used = size;
+      return (size + 1) / 3;
+    }
   }
   b += Blocks(in + 48 * b, blocks - b, out + 16 * b);
   return RunEnd(in, size, b, out, used);

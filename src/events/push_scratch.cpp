@@ -41,8 +41,7 @@ size_t TextBytes(Record& record) {
 
 PushScratch::~PushScratch() { ReleaseBlock(); }
 
-uint8_t* PushScratch::Block(size_t size) {
-  if (size <= block_size_ && block_ != nullptr) return block_;
+uint8_t* PushScratch::Grow(size_t size) {
   // Grown without keeping the contents: no copy, and the old pages go first.
   ReleaseBlock();
   block_ = static_cast<uint8_t*>(ProcessHeapAlloc(size == 0 ? 1 : size));

@@ -26,7 +26,7 @@ class PushScratch {
 
   // The block, at least `size` bytes, its contents not kept; grown only when
   // smaller. Throws std::bad_alloc when no block can be had.
-  uint8_t* Block(size_t size);
+  uint8_t* Block(size_t size) { return size <= block_size_ && block_ != nullptr ? block_ : Grow(size); }
   // The record of that kind, to be written: its texts are counted again at
   // the next Trim.
   template <typename Record>
@@ -44,6 +44,7 @@ class PushScratch {
   void Trim(size_t most);
 
  private:
+  uint8_t* Grow(size_t size);
   void ReleaseBlock();
 
   uint8_t* block_ = nullptr;

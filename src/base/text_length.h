@@ -32,9 +32,9 @@ size_t TextLengthWithin(const uint8_t* bytes, size_t count);
 
 // `into` made the text of the `count` bytes at `bytes` up to their first zero
 // byte, in the block it already has when that is large enough: a packet's
-// text read into a text that is kept. Up to 16 bytes are checked and copied
-// inline, as four words that may overlap; a longer text, or one with a zero
-// byte, is scanned with TextLengthWithin and assigned.
+// text read into a text that is kept. Up to 32 bytes are checked and copied
+// inline, as words that may overlap; a longer text, or one with a zero byte,
+// is scanned with TextLengthWithin and assigned.
 void AssignTextWithin(GbkText& into, const uint8_t* bytes, size_t count);
 
 namespace text_length_detail {
@@ -44,32 +44,39 @@ void AssignScanned(GbkText& into, const uint8_t* bytes, size_t count);
 // Non-zero exactly when some byte of w is 0.
 constexpr uint32_t ZeroByteIn(uint32_t w) { return (w - 0x01010101u) & ~w & 0x80808080u; }
 
-inline uint32_t Word(const uint8_t* at) {
-  uint32_t w;
-  std::memcpy(&w, at, sizeof w);
-  return w;
+// Word i of kWords over `count` bytes, 2 * kWords <= count <= 4 * kWords:
+// the first half from the start, the second half ending at the end, so that
+// together they cover every byte and none lies outside.
+template <size_t kWords>
+constexpr size_t WordAt(size_t i, size_t count) {
+  return i < kWords / 2 ? 4 * i : count - 4 * (kWords - i);
+}
+
+// The text as kWords words, when none holds a zero byte; false otherwise,
+// with nothing done.
+template <size_t kWords>
+[[gnu::always_inline]] inline bool AssignWords(GbkText& into, const uint8_t* bytes, size_t count) {
+  uint32_t w[kWords];
+  uint32_t zero = 0;
+  for (size_t i = 0; i < kWords; ++i) {
+    std::memcpy(&w[i], bytes + WordAt<kWords>(i, count), 4);
+    zero |= ZeroByteIn(w[i]);
+  }
+  if (zero != 0) return false;
+  into.resize(count);
+  char* const to = into.data();
+  for (size_t i = 0; i < kWords; ++i) std::memcpy(to + WordAt<kWords>(i, count), &w[i], 4);
+  return true;
 }
 
 }  // namespace text_length_detail
 
 inline void AssignTextWithin(GbkText& into, const uint8_t* bytes, size_t count) {
   using namespace text_length_detail;
-  if (count < 4 || count > 16) {
-    AssignScanned(into, bytes, count);
-    return;
-  }
-  // Words at 0, 4, count - 8 and count - 4, held within the bytes: together
-  // they cover every byte from 4 to 16 of them.
-  const size_t at[4] = {0, count < 8 ? count - 4 : 4, count < 8 ? 0 : count - 8, count - 4};
-  const uint32_t w0 = Word(bytes + at[0]), w1 = Word(bytes + at[1]), w2 = Word(bytes + at[2]), w3 = Word(bytes + at[3]);
-  if (ZeroByteIn(w0) | ZeroByteIn(w1) | ZeroByteIn(w2) | ZeroByteIn(w3)) {
-    AssignScanned(into, bytes, count);
-    return;
-  }
-  into.resize(count);
-  char* const to = into.data();
-  std::memcpy(to + at[0], &w0, 4);
-  std::memcpy(to + at[1], &w1, 4);
-  std::memcpy(to + at[2], &w2, 4);
-  std::memcpy(to + at[3], &w3, 4);
+  const bool done = count < 4    ? false
+                    : count <= 8  ? AssignWords<2>(into, bytes, count)
+                    : count <= 16 ? AssignWords<4>(into, bytes, count)
+                    : count <= 32 ? AssignWords<8>(into, bytes, count)
+                                  : false;
+  if (!done) AssignScanned(into, bytes, count);
 }

@@ -90,9 +90,13 @@ install(TARGETS hostsim EXPORT NerevoSdkTargets RUNTIME DESTINATION bin)
 install(PROGRAMS scripts/wine-run DESTINATION bin)
 install(FILES cmake/mingw-i686.cmake src/shell/exports.def.in src/shell/push_exports.def.h src/shell/plugin_identity.cpp.in
   DESTINATION ${NEREVO_SHARE_DIR})
-install(FILES docs/hostsim.md docs/writing-a-plugin.md CHANGELOG.md DESTINATION share/doc/nerevo)
+# The documents and the example the kit installs (the test installed_docs
+# holds them to speaking of the kit as installed).
+set(NEREVO_KIT_DOCS docs/hostsim.md docs/writing-a-plugin.md CHANGELOG.md)
+set(NEREVO_KIT_EXAMPLE examples/echo)
+install(FILES ${NEREVO_KIT_DOCS} DESTINATION share/doc/nerevo)
 # The example, to be copied out and built as it is (CMakePresets.json).
-install(DIRECTORY examples/echo DESTINATION ${NEREVO_SHARE_DIR}/examples PATTERN "build*" EXCLUDE)
+install(DIRECTORY ${NEREVO_KIT_EXAMPLE} DESTINATION ${NEREVO_SHARE_DIR}/examples PATTERN "build*" EXCLUDE)
 install(EXPORT NerevoSdkTargets NAMESPACE Nerevo:: DESTINATION lib/cmake/NerevoSdk)
 include(CMakePackageConfigHelpers)
 configure_package_config_file(cmake/NerevoSdkConfig.cmake.in ${CMAKE_BINARY_DIR}/NerevoSdkConfig.cmake
@@ -245,6 +249,9 @@ add_test(NAME host_text_misuse COMMAND ${CMAKE_COMMAND} -DCOMPILER=${NEREVO_NATI
   -DINCLUDE=${CMAKE_SOURCE_DIR}/src -DSOURCE=${CMAKE_SOURCE_DIR}/tests/bridge/compile_fail/host_text_misuse.cpp
   "-DEXPECT=HostText::find counts bytes and can match inside a GBK character: use Find or Contains;HostText::substr can cut a GBK character;a byte of a HostText may be half a GBK character"
   -P ${CMAKE_SOURCE_DIR}/cmake/expect_compile_error.cmake)
+# The kit's documents and example name no path or command of the checkout.
+add_test(NAME installed_docs COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-installed-docs ${NEREVO_KIT_DOCS}
+  ${NEREVO_KIT_EXAMPLE} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 # The previous release's example, built against the kit as it is now.
 add_test(NAME previous_example COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-previous-example ${CMAKE_BINARY_DIR})
 set_tests_properties(previous_example PROPERTIES TIMEOUT 900)

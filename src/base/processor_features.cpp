@@ -18,6 +18,7 @@ ProcessorFeatures ProbeProcessor() {
   features.sse2 = (edx >> 26) & 1;
   features.ssse3 = (ecx >> 9) & 1;
   features.sse42 = (ecx >> 20) & 1;
+  features.popcnt = (ecx >> 23) & 1;
   const bool osxsave = (ecx >> 27) & 1;
   const bool avx = (ecx >> 28) & 1;
   unsigned ebx7 = 0;
@@ -47,6 +48,7 @@ void OverrideProcessorFeaturesForTest(const ProcessorFeatures& features) {
   processor_detail::usable.sse2 = features.sse2 && probed.sse2;
   processor_detail::usable.ssse3 = features.ssse3 && probed.ssse3;
   processor_detail::usable.sse42 = features.sse42 && probed.sse42;
+  processor_detail::usable.popcnt = features.popcnt && probed.popcnt;
   processor_detail::usable.avx2 = features.avx2 && probed.avx2;
 }
 

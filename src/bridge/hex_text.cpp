@@ -80,7 +80,9 @@ size_t CanonicalScalar(const uint8_t* in, size_t size, uint8_t* out, size_t* use
 // The cleaned text, paired into bytes as it comes.
 template <Simd kSimd>
 struct Pairer {
-  static constexpr size_t kChunk = 512;
+  // With AVX2 the compaction runs 64 bytes a turn until the buffer is full:
+  // a larger one returns less often.
+  static constexpr size_t kChunk = kSimd == Simd::kAvx2 ? 4096 : 512;
   explicit Pairer(uint8_t* out_) : out(out_) {}
 
   void Put(uint8_t c) {
@@ -99,12 +101,22 @@ struct Pairer {
     if (i < count) digits[0] = digits[i];
     count = count - i;
   }
+  // Writes the pairs the vector code takes and keeps the few characters
+  // after them (fewer than 16) for later: in the middle of a run.
+  void FlushBlocks() {
+    size_t i = 0;
+    if constexpr (kSimd == Simd::kAvx2) i = hex_x86::PairDigitsAvx2(digits, count, out);
+    if constexpr (kSimd == Simd::kSsse3) i = hex_x86::PairDigitsSsse3(digits, count, out);
+    out += i / 2;
+    count -= i;
+    std::memmove(digits, digits + i, count);
+  }
   // Whether the cleaned text so far has an even length.
   bool Even() const { return count % 2 == 0; }
 
   uint8_t* out;
   size_t count = 0;
-  uint8_t digits[kChunk + 32];  // room for the vector stores past kChunk - 64
+  alignas(64) uint8_t digits[kChunk + 32];  // room for the vector stores past kChunk - 64
 };
 
 // The cleaning rule one byte at a time. Each round is two stages, each holding
@@ -222,7 +234,7 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
       p = kSimd == Simd::kAvx2 ? hex_x86::CompactRunAvx2(p, end, pairer.digits, &pairer.count, kLimit)
                                : hex_x86::CompactRunSsse3(p, end, pairer.digits, &pairer.count, kLimit);
       if (pairer.count <= kLimit) break;
-      pairer.Flush();
+      pairer.FlushBlocks();
     }
   }
   return PlainRunScalar(p, end, pairer);
@@ -314,7 +326,7 @@ size_t Decode(std::string_view text, uint8_t* out) {
 Simd BestSimd() {
   const ProcessorFeatures& usable = UsableFeatures();
   if (!usable.ssse3) return Simd::kNone;
-  return usable.avx2 ? Simd::kAvx2 : Simd::kSsse3;
+  return usable.avx2 && usable.popcnt ? Simd::kAvx2 : Simd::kSsse3;
 }
 
 }  // namespace
@@ -325,7 +337,7 @@ namespace hex_paths {
 // the kernels do nothing).
 bool HaveSsse3() { return ThisProcessor().ssse3; }
 
-bool HaveAvx2() { return ThisProcessor().avx2 && ThisProcessor().ssse3; }
+bool HaveAvx2() { return ThisProcessor().avx2 && ThisProcessor().popcnt && ThisProcessor().ssse3; }
 
 size_t DecodeScalar(std::string_view text, uint8_t* out) { return Decode<Simd::kNone>(text, out); }
 size_t DecodeSsse3(std::string_view text, uint8_t* out) { return Decode<Simd::kSsse3>(text, out); }

@@ -11,7 +11,8 @@ namespace hex_paths {
 
 // Whether the processor offers the SSSE3 path.
 bool HaveSsse3();
-// Whether it offers the AVX2 path: AVX2 the system lets programs use, and SSSE3.
+// Whether it offers the AVX2 path: AVX2 the system lets programs use, POPCNT
+// and SSSE3.
 bool HaveAvx2();
 
 // HexTextToBytes(text, out) on one path: out has room for

@@ -13,7 +13,7 @@
 #include "bridge/hex_text.h"
 
 #define HEX_SSSE3_INLINE __attribute__((target("ssse3"), always_inline)) inline
-#define HEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define HEX_AVX2_INLINE __attribute__((target("avx2,popcnt"), always_inline)) inline
 
 // The cleaning rule's two-byte characters (kHexCleaningRule): every byte of
 // 0x80 or more takes the byte after it along, whatever it is. The vector code
@@ -358,9 +358,44 @@ HEX_AVX2 size_t CanonicalRunAvx2(const uint8_t* in, size_t size, uint8_t* out, s
   return RunEnd(in, size, b, out, used);
 }
 
-HEX_AVX2_INLINE size_t AppendWithoutBlanks(__m256i x, uint32_t blanks, uint8_t* digits, size_t n) {
-  n = AppendWithoutBlanks(_mm256_castsi256_si128(x), blanks & 0xFFFF, digits, n);
-  return AppendWithoutBlanks(_mm256_extracti128_si256(x, 1), blanks >> 16, digits, n);
+// For every 16-bit mask of kept bytes, their lanes in order (then 0x80): one
+// lookup compacts a register's half. 1 MB, filled when the first run of 64
+// bytes or more is compacted, so that a process which never meets such text
+// (the host's own is canonical) never touches it.
+struct KeptLanes {
+  alignas(64) uint8_t lanes[1 << 16][16];
+};
+static KeptLanes g_kept_lanes;
+
+static const KeptLanes& KeptLaneTable() {
+  static const bool filled = [] {
+    for (unsigned kept = 0; kept < (1u << 16); ++kept) {
+      uint8_t* lanes = g_kept_lanes.lanes[kept];
+      int n = 0;
+      for (int lane = 0; lane < 16; ++lane) {
+        if (kept >> lane & 1) lanes[n++] = static_cast<uint8_t>(lane);
+      }
+      for (; n < 16; ++n) lanes[n] = 0x80;
+    }
+    return true;
+  }();
+  (void)filled;
+  return g_kept_lanes;
+}
+
+// Appends the bytes of x whose bits are set in `kept` at d; returns the new
+// end. One shuffle packs each 128-bit lane to its start, the upper one then
+// goes right after what the lower one kept. Writes up to 32 bytes past d.
+HEX_AVX2_INLINE uint8_t* AppendKept(const KeptLanes& table, __m256i x, uint32_t kept, uint8_t* d) {
+  const unsigned lower = kept & 0xFFFF;
+  const unsigned upper = kept >> 16;
+  const __m256i lanes = _mm256_inserti128_si256(_mm256_castsi128_si256(Load(table.lanes[lower])),
+                                                Load(table.lanes[upper]), 1);
+  const __m256i packed = _mm256_shuffle_epi8(x, lanes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+  d += _mm_popcnt_u32(lower);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(packed, 1));
+  return d + _mm_popcnt_u32(upper);
 }
 
 HEX_AVX2_INLINE uint32_t Equal(__m256i x, char c) {
@@ -380,31 +415,57 @@ HEX_AVX2_INLINE bool RemovedBytes(__m256i x, uint32_t& removed) {
 // 32-byte blocks, then CompactRunSsse3's 16-byte ones.
 HEX_AVX2 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t* end, uint8_t* digits, size_t* count,
                                        size_t limit) {
-  size_t n = *count;
-  while (end - p >= 32 && n <= limit) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    if (end - p >= 64) {
-      // Two plain blocks at a time, the usual case, with one check.
-      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-      const __m256i below = _mm256_set1_epi8(0x20);
-      if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi8(below, x), _mm256_cmpgt_epi8(below, y))) == 0) {
-        n = AppendWithoutBlanks(x, Equal(x, ' '), digits, n);
-        n = AppendWithoutBlanks(y, Equal(y, ' '), digits, n);
-        p += 64;
-        continue;
-      }
-    }
-    uint32_t removed;
-    if (!RemovedBytes(x, removed)) break;
-    n = AppendWithoutBlanks(x, removed, digits, n);
-    p += 32;
+  uint8_t* d = digits + *count;
+  uint8_t* const full = digits + limit;
+  if (end - p < 64 || d > full) {
+    return CompactRunSsse3(p, end, digits, count, limit);
   }
-  *count = n;
+  const KeptLanes& table = KeptLaneTable();
+  const __m256i blank = _mm256_set1_epi8(' ');
+  // Two blocks a turn while 64 bytes are left and d is within limit: both
+  // differences below zero, tested at once.
+  const uint8_t* const last = end - 63;
+  uint8_t* const over = full + 1;
+  do {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    // The usual case: no byte below a blank as a signed byte (below 0x20 or
+    // of 0x80 and more), so every byte above it (0x21 to 0x7F) is kept.
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi8(blank, _mm256_min_epi8(x, y))) == 0) {
+      d = AppendKept(table, x, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(x, blank))), d);
+      d = AppendKept(table, y, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(y, blank))), d);
+    } else {
+      // Else the cleaning rule's full-width spaces and CR LF pairs are
+      // removed too wherever a block decides them.
+      uint32_t removed;
+      if (!RemovedBytes(x, removed)) break;
+      d = AppendKept(table, x, ~removed, d);
+      if (!RemovedBytes(y, removed)) {
+        p += 32;
+        break;
+      }
+      d = AppendKept(table, y, ~removed, d);
+    }
+    p += 64;
+  } while (((p - last) & (d - over)) < 0);
+  *count = static_cast<size_t>(d - digits);
   return CompactRunSsse3(p, end, digits, count, limit);
 }
 
 HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out) {
   size_t i = 0;
+  const __m256i weights = _mm256_set1_epi16(0x0110);
+  for (; i + 64 <= count; i += 64, out += 32) {
+    __m256i ok0, ok1;
+    const __m256i values0 = DigitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i)), ok0);
+    const __m256i values1 = DigitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i + 32)), ok1);
+    const __m256i pairs0 = _mm256_maddubs_epi16(_mm256_and_si256(values0, ok0), weights);
+    const __m256i pairs1 = _mm256_maddubs_epi16(_mm256_and_si256(values1, ok1), weights);
+    // packus packs lane by lane: quarters 0, 2 of the result are the first 32
+    // digits, 1, 3 the next.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs0, pairs1), 0xD8));
+  }
   for (; i + 32 <= count; i += 32, out += 16) {
     __m256i ok;
     const __m256i values = DigitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i)), ok);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -157,6 +158,31 @@ TEST(HexText, DecodesMixedTextsExactlyAsThePlainRule) {
       }
     }
     ExpectAllDecodersAgree(text, reference::DecodeHex(text));
+  }
+}
+
+// Long mixed texts, whose cleaned characters fill the decoder's buffer
+// several times (it is paired and refilled in the middle of a run), some with
+// a few of the rule's special characters anywhere, each also cut short by a
+// few characters.
+TEST(HexText, LongMixedTextsAcrossTheBuffersRefills) {
+  std::mt19937 rng(4096);
+  const char* const kSpecials[] = {" ", "\r", "\n", "\r\n", "\xA1\xA1", "\xA1", "\x80", "G", "\t"};
+  for (int round = 0; round < 24; ++round) {
+    std::string text;
+    const size_t size = 9000 + rng() % 30000;
+    while (text.size() < size) {
+      const char* digits = rng() % 2 ? "0123456789ABCDEF" : "0123456789abcdef";
+      text += digits[rng() % 16];
+      text += digits[rng() % 16];
+      text.append(rng() % 4, ' ');
+    }
+    for (int k = round % 4 * 2; k > 0; --k) {
+      text.insert(rng() % text.size(), kSpecials[rng() % std::size(kSpecials)]);
+    }
+    ExpectAllDecodersAgree(text, reference::DecodeHex(text));
+    const std::string shorter = text.substr(0, text.size() - 1 - rng() % 70);
+    ExpectAllDecodersAgree(shorter, reference::DecodeHex(shorter));
   }
 }
 

@@ -218,14 +218,18 @@ TEST(BrokenPlugin, AFaultIsNamedWithItsSourceLineWhereTheDebugInformationIs) {
   EXPECT_NE(with.output.find("at hostsim_broken.dll+0x"), std::string::npos) << with.output;
   EXPECT_NE(with.output.find("tests/hostsim/broken/broken_plugin.cpp:46\n"), std::string::npos) << with.output;
 
-  // The DLL alone, its debug file left behind.
+  // The DLL alone, its debug file left behind, named from the folder the
+  // simulator runs in: the command names it so too (the full path under Wine
+  // is a Windows one, which the Linux addr2line cannot open).
   const std::string alone = folder.File("hostsim_broken.dll");
   ASSERT_TRUE(CopyFileA(BrokenDllPath().c_str(), alone.c_str(), FALSE));
-  const test::HostsimRun without = test::RunScenario(folder, alone, scenario);
+  test::WriteFileBytes(folder.File("scenario.txt"), test::Utf8(scenario));
+  const test::HostsimRun without =
+      test::RunHostsim(".\\hostsim_broken.dll --scenario scenario.txt", folder.File("out.txt"), folder.path());
   EXPECT_EQ(without.exit_code, 4u) << without.output;
   EXPECT_EQ(without.output.find("broken_plugin.cpp"), std::string::npos) << without.output;
   EXPECT_NE(without.output.find("(the DLL carries no debug information; built with it, "
-                                "i686-w64-mingw32-addr2line -f -C -e " + alone + " 0x"),
+                                "i686-w64-mingw32-addr2line -f -C -e .\\hostsim_broken.dll 0x"),
             std::string::npos)
       << without.output;
 }

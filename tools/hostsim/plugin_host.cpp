@@ -113,7 +113,7 @@ PluginHost::PluginHost(const std::string& path) {
   // is not a full one, "Nerevo.dll" and ".\\Nerevo.dll" alike: the file meant
   // is the one in the current folder, so it is loaded by its full path.
   const std::string full = FullPath(path);
-  NotePluginFile(full);
+  NotePluginFile(full, path);
   {
     const InPlugin in("DllMain (LoadLibrary)", true);
     module_.Reset(LoadLibraryA(full.c_str()));

@@ -32,7 +32,8 @@ DWORD g_guard_thread = 0;
 HANDLE g_wake = nullptr;  // a fault came, or the step changed
 
 std::mutex g_file_mutex;
-std::string g_plugin_file;  // NotePluginFile's
+std::string g_plugin_file;        // NotePluginFile's: the file read
+std::string g_plugin_file_named;  // and the file as the user named it
 
 std::atomic<bool> g_in_loader{false};
 // A fault met in a DllMain, as the first sight of it showed it.
@@ -290,9 +291,10 @@ std::string FaultName(unsigned long code, unsigned long access, unsigned long ad
   }
 }
 
-void NotePluginFile(const std::string& path) {
+void NotePluginFile(const std::string& full, const std::string& as_named) {
   std::lock_guard lock(g_file_mutex);
-  g_plugin_file = path;
+  g_plugin_file = full;
+  g_plugin_file_named = as_named;
 }
 
 namespace {
@@ -302,9 +304,11 @@ namespace {
 // otherwise how to find it.
 std::string SourceOf(uint32_t rva, uint32_t image_size) {
   std::string file;
+  std::string named;
   {
     std::lock_guard lock(g_file_mutex);
     file = g_plugin_file;
+    named = g_plugin_file_named;
   }
   if (file.empty()) return "";
   const ImageLookup found = LookUpAddress(file, rva);
@@ -312,7 +316,10 @@ std::string SourceOf(uint32_t rva, uint32_t image_size) {
   if (found.source.line > 0) return ", " + found.source.file + ":" + std::to_string(found.source.line);
   char address[16];
   snprintf(address, sizeof address, "0x%08lX", static_cast<unsigned long>(found.image_base + rva));
-  const std::string resolve = "i686-w64-mingw32-addr2line -f -C -e " + file + " " + address;
+  // The DLL as the user named it, from the folder they ran the simulator in:
+  // under Wine the full path is a Windows one (Z:\...) that the Linux
+  // addr2line cannot open.
+  const std::string resolve = "i686-w64-mingw32-addr2line -f -C -e " + named + " " + address;
   if (found.has_lines) return " (no source line covers it; " + resolve + " names the function)";
   return " (the DLL carries no debug information; built with it, " + resolve + " names the source line)";
 }

@@ -77,8 +77,9 @@ void ReportLoaderFault(bool load_failed, uintptr_t image_base, size_t image_size
 
 // The plug-in's DLL file, before it is loaded: a fault in its image is named
 // with the source file and line its debug information gives (source_lines.h),
-// or with the command that finds them.
-void NotePluginFile(const std::string& path);
+// or with the command that finds them (which names the file `as_named`, the
+// way the user named it).
+void NotePluginFile(const std::string& full, const std::string& as_named);
 
 // The text of an exception code ("access violation", "stack overflow", ...),
 // and where an address lies ("Broken.dll+0x1A2B", "0x00000000, in no module";

@@ -24,7 +24,9 @@
 #include "bridge/host_call_thunk.h"
 #include "bridge/host_connection.h"
 #include "bridge/packet_writer.h"
+#include "events/event_decoders.h"
 #include "events/event_pushes.h"
+#include "events/push_scratch.h"
 #include "table/hash_table.h"
 
 namespace {
@@ -294,6 +296,28 @@ void PushFigures(HMODULE dll) {
               t.ratio());
   std::printf("  heap allocations per push: group message %.2f, channel %.2f\n", group_allocations,
               channel_allocations);
+  // Where the time goes, each piece timed on its own (this program has the
+  // DLL's code): the export with no text (the barrier, the length scan, the
+  // kept storage taken and given back), the channel push's copy, and the
+  // group push's decoding of the text, then with the record's fields.
+  {
+    const auto best = [](auto&& work) {
+      double t = 1e30;
+      for (int round = 0; round < 31; ++round) t = std::min(t, BestTime(2000, work));
+      return t * 1e9;
+    };
+    std::vector<char> copy(text.size() + 1);
+    ByteBuffer packet(HexBytesBound(text.size()));
+    PushScratch scratch;
+    const double bare = best([&] { push_channel(""); });
+    const double copying = best([&] { g_memcpy(copy.data(), hex, text.size() + 1); });
+    const double decoding = best([&] { HexTextToBytes(text, packet.data()); });
+    const double reading = best([&] { DecodeInto<GroupMessageEvent>(text, scratch); });
+    std::printf("  the export with an empty text %4.1f ns; memcpy of the %zu bytes %4.1f ns; decoding the text %4.1f ns,\n"
+                "  into the record with its %zu fields %4.1f ns\n",
+                bare, text.size() + 1, copying, decoding, std::tuple_size_v<decltype(kEventFieldList<GroupMessageEvent>)>,
+                reading);
+  }
 
   // A 1 MB push against memcpy of its packet into a warm buffer: the
   // decoding and the record's texts go into storage kept from push to push.

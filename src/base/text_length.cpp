@@ -115,3 +115,7 @@ size_t TextLengthWithin(const uint8_t* bytes, size_t count) {
   const void* zero = std::memchr(bytes, 0, count);
   return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : count;
 }
+
+void text_length_detail::AssignScanned(GbkText& into, const uint8_t* bytes, size_t count) {
+  into.assign(reinterpret_cast<const char*>(bytes), TextLengthWithin(bytes, count));
+}

@@ -243,31 +243,29 @@ const uint8_t* PlainRun(const uint8_t* p, const uint8_t* end, Pairer<kSimd>& pai
 }
 
 template <Simd kSimd>
-size_t CanonicalBlocks(const uint8_t* in, size_t blocks, uint8_t* out) {
-  if constexpr (kSimd == Simd::kAvx2) return hex_x86::CanonicalBlocksAvx2(in, blocks, out);
-  return hex_x86::CanonicalBlocksSsse3(in, blocks, out);
+size_t CanonicalRun(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
+  if constexpr (kSimd == Simd::kAvx2) return hex_x86::CanonicalRunAvx2(in, size, out, used);
+  return hex_x86::CanonicalRunSsse3(in, size, out, used);
 }
 
 // Text that opens with a canonical block (the host's own, short or long) is
 // taken by blocks from its first byte, and its last 15 groups and pair as
-// one block more, over bytes already written, with the space the text's end
-// lacks. Returns false, having done nothing, where the first block is not
-// canonical.
+// one block more (CanonicalRun); a text of exactly those 47 characters by a
+// copy with the space its end lacks. Returns false, having done nothing,
+// where the first block is not canonical.
 template <Simd kSimd>
-bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t* done, size_t* used) {
-  const size_t blocks = size >= 48 ? CanonicalBlocks<kSimd>(in, size / 48, out) : 0;
-  if (blocks == 0 && size != 47) return false;
-  *done = 16 * blocks;
-  *used = 48 * blocks;
-  if (blocks == size / 48 && size % 3 == 2 && size - *used < 48) {
+[[gnu::always_inline]] inline bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t* done, size_t* used) {
+  *done = CanonicalRun<kSimd>(in, size, out, used);
+  if (*used == size) return true;
+  if (*used == 0 && size != 47) return false;
+  if (size == 47) {
     uint8_t last[48];
-    std::memcpy(last, in + size - 47, 47);
+    std::memcpy(last, in, 47);
     last[47] = ' ';
-    uint8_t bytes[16];
-    if (CanonicalBlocks<kSimd>(last, 1, bytes) == 1) {
-      std::memcpy(out + (size - 47) / 3, bytes, 16);
-      *done = (size + 1) / 3;
-      *used = size;
+    size_t whole = 0;
+    if (CanonicalRun<kSimd>(last, 48, out, &whole) == 16) {
+      *done = 16;
+      *used = 47;
       return true;
     }
   }
@@ -278,7 +276,7 @@ bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t*
 }
 
 template <Simd kSimd>
-size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
+[[gnu::always_inline]] inline size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
   if constexpr (kSimd != Simd::kNone) {
     // Elsewhere the vector compaction takes the text (PlainRun).
     size_t whole = 0;
@@ -294,29 +292,32 @@ size_t Canonical(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
   return done;
 }
 
-// The whole decoder. Wherever nothing is held back and the cleaned text so
-// far is even, canonical groups are taken whole; from there runs without CR
-// and high bytes only lose their spaces; everything else goes through the
-// cleaning rule byte by byte.
+// The whole decoder. Canonical groups are taken whole from the start (the
+// host's text needs nothing else) and again wherever nothing is held back
+// and the cleaned text so far is even; from there runs without CR and high
+// bytes only lose their spaces; everything else goes through the cleaning
+// rule byte by byte.
 template <Simd kSimd>
 size_t Decode(std::string_view text, uint8_t* out) {
   if (text.size() < 2) return 0;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const uint8_t* const end = p + text.size();
-  Pairer<kSimd> pairer(out);
+  size_t used = 0;
+  const size_t whole = Canonical<kSimd>(p, text.size(), out, &used);
+  if (used == text.size()) return whole;
+  Pairer<kSimd> pairer(out + whole);
   Cleaner cleaner;
+  p = PlainRun<kSimd>(p + used, end, pairer);
   while (p < end) {
-    if (cleaner.Idle()) {
+    cleaner.Push(*p++, pairer);
+    if (p < end && cleaner.Idle()) {
       if (pairer.Even()) {
         pairer.Flush();
-        size_t used = 0;
         pairer.out += Canonical<kSimd>(p, static_cast<size_t>(end - p), pairer.out, &used);
         p += used;
       }
       p = PlainRun<kSimd>(p, end, pairer);
-      if (p == end) break;
     }
-    cleaner.Push(*p++, pairer);
   }
   cleaner.Finish(pairer);
   pairer.Flush();

@@ -99,25 +99,67 @@ HEX_SSSE3_INLINE __m128i PairUp(__m128i values) {
   return _mm_maddubs_epi16(values, _mm_set1_epi16(0x0110));  // 16 x the first of a pair + the second
 }
 
-HEX_SSSE3 size_t CanonicalBlocksSsse3(const uint8_t* in, size_t blocks, uint8_t* out) {
+// One block of 16 canonical groups in three registers: its 16 bytes to out,
+// or false, with nothing written, where it is not canonical.
+HEX_SSSE3_INLINE bool CanonicalBlock(__m128i r0, __m128i r1, __m128i r2, uint8_t* out) {
   const __m128i space = _mm_set1_epi8(' ');
-  for (size_t b = 0; b < blocks; ++b, in += 48, out += 16) {
-    const __m128i r0 = Load(in), r1 = Load(in + 16), r2 = Load(in + 32);
-    int wrong = (_mm_movemask_epi8(_mm_cmpeq_epi8(r0, space)) ^ kSpaceMask[0]) |
-                (_mm_movemask_epi8(_mm_cmpeq_epi8(r1, space)) ^ kSpaceMask[1]) |
-                (_mm_movemask_epi8(_mm_cmpeq_epi8(r2, space)) ^ kSpaceMask[2]);
-    const __m128i digits0 = _mm_or_si128(_mm_shuffle_epi8(r0, Load(kLanes.pick[0][0])),
-                                         _mm_shuffle_epi8(r1, Load(kLanes.pick[0][1])));
-    const __m128i digits1 = _mm_or_si128(_mm_shuffle_epi8(r1, Load(kLanes.pick[1][0])),
-                                         _mm_shuffle_epi8(r2, Load(kLanes.pick[1][1])));
-    __m128i ok0, ok1;
-    const __m128i values0 = DigitValues(digits0, ok0);
-    const __m128i values1 = DigitValues(digits1, ok1);
-    wrong |= _mm_movemask_epi8(_mm_and_si128(ok0, ok1)) ^ 0xFFFF;
-    if (wrong != 0) return b;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairUp(values0), PairUp(values1)));
+  int wrong = (_mm_movemask_epi8(_mm_cmpeq_epi8(r0, space)) ^ kSpaceMask[0]) |
+              (_mm_movemask_epi8(_mm_cmpeq_epi8(r1, space)) ^ kSpaceMask[1]) |
+              (_mm_movemask_epi8(_mm_cmpeq_epi8(r2, space)) ^ kSpaceMask[2]);
+  const __m128i digits0 =
+      _mm_or_si128(_mm_shuffle_epi8(r0, Load(kLanes.pick[0][0])), _mm_shuffle_epi8(r1, Load(kLanes.pick[0][1])));
+  const __m128i digits1 =
+      _mm_or_si128(_mm_shuffle_epi8(r1, Load(kLanes.pick[1][0])), _mm_shuffle_epi8(r2, Load(kLanes.pick[1][1])));
+  __m128i ok0, ok1;
+  const __m128i values0 = DigitValues(digits0, ok0);
+  const __m128i values1 = DigitValues(digits1, ok1);
+  wrong |= _mm_movemask_epi8(_mm_and_si128(ok0, ok1)) ^ 0xFFFF;
+  if (wrong != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(PairUp(values0), PairUp(values1)));
+  return true;
+}
+
+// Blocks of 48 characters from `in`, while they are canonical: the blocks
+// decoded.
+HEX_SSSE3_INLINE size_t Blocks(const uint8_t* in, size_t blocks, uint8_t* out) {
+  size_t b = 0;
+  for (; b < blocks && CanonicalBlock(Load(in + 48 * b), Load(in + 48 * b + 16), Load(in + 48 * b + 32), out + 16 * b);
+       ++b) {
   }
-  return blocks;
+  return b;
+}
+
+// The last 47 characters before `end` (15 groups and a pair) in three
+// registers as a block, with the space the text's end lacks; the 48 bytes
+// before `end` are read.
+struct Registers {
+  __m128i r[3];
+};
+HEX_SSSE3_INLINE Registers LastGroups(const uint8_t* end) {
+  // Loaded one byte early, then moved down by one with a space shifted in.
+  const __m128i r0 = Load(end - 48), r1 = Load(end - 32), r2 = Load(end - 16);
+  return {{_mm_alignr_epi8(r1, r0, 1), _mm_alignr_epi8(r2, r1, 1), _mm_alignr_epi8(_mm_set1_epi8(' '), r2, 1)}};
+}
+
+HEX_SSSE3_INLINE bool LastBlock(const uint8_t* end, uint8_t* out) {
+  const Registers last = LastGroups(end);
+  return CanonicalBlock(last.r[0], last.r[1], last.r[2], out);
+}
+
+// The end of CanonicalRun, once `blocks` whole blocks are decoded: the text's
+// last 47 characters as one more block, when every block before was canonical
+// and the text ends in a pair.
+HEX_SSSE3_INLINE size_t RunEnd(const uint8_t* in, size_t size, size_t blocks, uint8_t* out, size_t* used) {
+  *used = 48 * blocks;
+  if (blocks == size / 48 && blocks > 0 && size % 3 == 2 && LastBlock(in + size, out + (size - 47) / 3)) {
+    *used = size;
+    return (size + 1) / 3;
+  }
+  return 16 * blocks;
+}
+
+HEX_SSSE3 size_t CanonicalRunSsse3(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
+  return RunEnd(in, size, Blocks(in, size / 48, out), out, used);
 }
 
 // Appends the 16 bytes of x without their blanks (the set bits of `blanks`)
@@ -265,26 +307,55 @@ HEX_AVX2_INLINE uint32_t SpacesWrong(__m256i r, int i) {
   return in_place ^ (static_cast<uint32_t>(kSpaceMask[i]) * 0x10001u);
 }
 
+// Two blocks of 16 canonical groups, one in the low lanes of the three
+// registers and one in the high lanes: their 16 bytes each in the lanes of
+// `bytes`, or false where either is not canonical.
+HEX_AVX2_INLINE bool CanonicalPair(__m256i r0, __m256i r1, __m256i r2, __m256i& bytes) {
+  uint32_t wrong = SpacesWrong(r0, 0) | SpacesWrong(r1, 1) | SpacesWrong(r2, 2);
+  const __m256i digits0 = _mm256_or_si256(_mm256_shuffle_epi8(r0, BothLanes(kLanes.pick[0][0])),
+                                          _mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[0][1])));
+  const __m256i digits1 = _mm256_or_si256(_mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[1][0])),
+                                          _mm256_shuffle_epi8(r2, BothLanes(kLanes.pick[1][1])));
+  __m256i ok0, ok1;
+  const __m256i values0 = DigitValues(digits0, ok0);
+  const __m256i values1 = DigitValues(digits1, ok1);
+  wrong |= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ok0, ok1)));
+  bytes = _mm256_packus_epi16(PairUp(values0), PairUp(values1));
+  return wrong == 0;
+}
+
+HEX_AVX2_INLINE __m256i Lanes(__m128i low, __m128i high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // Two blocks of 48 characters a turn, block b in the low lanes and b + 1 in
-// the high ones; the rest, and a pair that is not canonical, go to the SSSE3
-// blocks, which find the exact block.
-HEX_AVX2 size_t CanonicalBlocksAvx2(const uint8_t* in, size_t blocks, uint8_t* out) {
+// the high ones; a last whole block together with the text's last 47
+// characters. The rest, and a pair that is not canonical, a block at a time,
+// which finds the exact block.
+HEX_AVX2 size_t CanonicalRunAvx2(const uint8_t* in, size_t size, uint8_t* out, size_t* used) {
+  const size_t blocks = size / 48;
   size_t b = 0;
-  for (; b + 2 <= blocks; b += 2, in += 96, out += 32) {
-    const __m256i r0 = TwoBlocks(in), r1 = TwoBlocks(in + 16), r2 = TwoBlocks(in + 32);
-    uint32_t wrong = SpacesWrong(r0, 0) | SpacesWrong(r1, 1) | SpacesWrong(r2, 2);
-    const __m256i digits0 = _mm256_or_si256(_mm256_shuffle_epi8(r0, BothLanes(kLanes.pick[0][0])),
-                                            _mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[0][1])));
-    const __m256i digits1 = _mm256_or_si256(_mm256_shuffle_epi8(r1, BothLanes(kLanes.pick[1][0])),
-                                            _mm256_shuffle_epi8(r2, BothLanes(kLanes.pick[1][1])));
-    __m256i ok0, ok1;
-    const __m256i values0 = DigitValues(digits0, ok0);
-    const __m256i values1 = DigitValues(digits1, ok1);
-    wrong |= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(ok0, ok1)));
-    if (wrong != 0) break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(PairUp(values0), PairUp(values1)));
+  for (; b + 2 <= blocks; b += 2) {
+    const uint8_t* const at = in + 48 * b;
+    __m256i bytes;
+    if (!CanonicalPair(TwoBlocks(at), TwoBlocks(at + 16), TwoBlocks(at + 32), bytes)) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * b), bytes);
   }
-  return b + CanonicalBlocksSsse3(in, blocks - b, out);
+  if (b + 1 == blocks && size % 3 == 2) {
+    const uint8_t* const at = in + 48 * b;
+    const Registers last = LastGroups(in + size);
+    __m256i bytes;
+    if (CanonicalPair(Lanes(Load(at), last.r[0]), Lanes(Load(at + 16), last.r[1]), Lanes(Load(at + 32), last.r[2]),
+                      bytes)) {
+      // The two may overlap, with the same bytes where they do.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * b), _mm256_castsi256_si128(bytes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (size - 47) / 3), _mm256_extracti128_si256(bytes, 1));
+      *used = size;
+      return (size + 1) / 3;
+    }
+  }
+  b += Blocks(in + 48 * b, blocks - b, out + 16 * b);
+  return RunEnd(in, size, b, out, used);
 }
 
 // For every 16-bit mask of kept bytes, their lanes in order (then 0x80): one
@@ -412,8 +483,14 @@ HEX_AVX2 size_t PairDigitsAvx2(const uint8_t* digits, size_t count, uint8_t* out
 
 namespace hex_x86 {
 
-size_t CanonicalBlocksSsse3(const uint8_t*, size_t, uint8_t*) { return 0; }
-size_t CanonicalBlocksAvx2(const uint8_t*, size_t, uint8_t*) { return 0; }
+size_t CanonicalRunSsse3(const uint8_t*, size_t, uint8_t*, size_t* used) {
+  *used = 0;
+  return 0;
+}
+size_t CanonicalRunAvx2(const uint8_t*, size_t, uint8_t*, size_t* used) {
+  *used = 0;
+  return 0;
+}
 const uint8_t* CompactRunSsse3(const uint8_t* p, const uint8_t*, uint8_t*, size_t*, size_t) { return p; }
 const uint8_t* CompactRunAvx2(const uint8_t* p, const uint8_t*, uint8_t*, size_t*, size_t) { return p; }
 size_t PairDigitsSsse3(const uint8_t*, size_t, uint8_t*) { return 0; }

@@ -22,10 +22,14 @@
 
 namespace hex_x86 {
 
-// Decodes blocks of 48 characters (16 canonical groups "XY ") while they are
-// canonical; returns the blocks decoded (16 bytes each).
-HEX_SSSE3 size_t CanonicalBlocksSsse3(const uint8_t* in, size_t blocks, uint8_t* out);
-HEX_AVX2 size_t CanonicalBlocksAvx2(const uint8_t* in, size_t blocks, uint8_t* out);
+// Decodes the `size` characters at `in` from their start by blocks of 48
+// (16 canonical groups "XY ") while they are canonical; when every whole
+// block is, and the text ends in a pair, its last 47 characters (15 groups
+// and the pair) as one block more, over bytes already written. Returns the
+// bytes written; *used: the characters decoded, 48 a block or the whole
+// text. A text of 47 characters, which has no whole block, is left alone.
+HEX_SSSE3 size_t CanonicalRunSsse3(const uint8_t* in, size_t size, uint8_t* out, size_t* used);
+HEX_AVX2 size_t CanonicalRunAvx2(const uint8_t* in, size_t size, uint8_t* out, size_t* used);
 
 // Copies 16-byte blocks (32 with AVX2) without the bytes the cleaning rule
 // removes to `digits` at *count: their spaces, and their full-width spaces and

@@ -316,7 +316,7 @@ void PacketReader::ReadText32(GbkText& into) {
     into.clear();
     return;
   }
-  into.assign(reinterpret_cast<const char*>(buffer_ + position_), TextSize(buffer_ + position_, count));
+  AssignTextWithin(into, buffer_ + position_, static_cast<size_t>(count));
   position_ += count;
 }
 

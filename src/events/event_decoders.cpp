@@ -5,15 +5,16 @@
 #include <utility>
 
 #include "bridge/hex_text.h"
+#include "bridge/packet_cursor.h"
 #include "bridge/packet_reader.h"
 #include "events/event_layouts.h"
 #include "events/event_push_list.h"
 
 namespace {
 
-// Field I of the record's table, read at the reader's cursor into its member.
+// Field I of the record's table, read at the cursor into its member.
 template <typename Record, size_t I>
-void ReadField(PacketReader& r, Record& e) {
+[[gnu::always_inline]] inline void ReadField(PacketCursor& r, Record& e) {
   constexpr const auto& f = std::get<I>(EventLayout<Record>::fields);
   auto& held = f.In(e);
   using Field = std::remove_cvref_t<decltype(f)>;
@@ -31,7 +32,7 @@ void ReadField(PacketReader& r, Record& e) {
 // The fields in the table's order, one straight run of reads, inlined into
 // each decoder; every member of the record is written.
 template <typename Record>
-[[gnu::always_inline]] inline void ReadFields(PacketReader& r, Record& e) {
+[[gnu::always_inline]] inline void ReadFields(PacketCursor& r, Record& e) {
   [&]<size_t... I>(std::index_sequence<I...>) {
     (ReadField<Record, I>(r, e), ...);
   }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(EventLayout<Record>::fields)>>>());
@@ -43,8 +44,9 @@ template <typename Record>
 [[gnu::always_inline]] inline Record Decode(const char* hex, size_t size) {
   PacketReader r;
   r.LoadHex(std::string_view(hex, size));
+  PacketCursor fields(r.CurrentAddress(), static_cast<size_t>(r.Remaining()));
   Record e;
-  ReadFields(r, e);
+  ReadFields(fields, e);
   return e;
 }
 
@@ -62,16 +64,19 @@ Record DecodeEvent(const GbkText& hex) {
 template <typename Record>
 const Record& DecodeInto(std::string_view hex, PushScratch& scratch) {
   const size_t bound = HexBytesBound(hex.size());
-  PacketReader r;
+  const uint8_t* block = nullptr;
+  size_t count = 0;
   if (bound > 0) {
-    uint8_t* const block = scratch.Block(bound);
-    const size_t count = HexTextToBytes(hex, block);
-    // Longer than the reader's counts go: what a reader of its own would not
+    uint8_t* const into = scratch.Block(bound);
+    count = HexTextToBytes(hex, into);
+    block = into;
+    // Longer than a reader's counts go: what a reader of its own would not
     // have loaded either.
-    if (count <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) r.Attach(block, static_cast<int32_t>(count));
+    if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) count = 0;
   }
+  PacketCursor fields(block, count);
   Record& e = scratch.Get<Record>();
-  ReadFields(r, e);
+  ReadFields(fields, e);
   return e;
 }
 

@@ -30,12 +30,18 @@ void ForEachRecordText(Records& records, Each&& each) {
   std::apply([&](auto&... record) { (ForEachText(record, each), ...); }, records);
 }
 
+template <typename Record>
+size_t TextBytes(Record& record) {
+  size_t bytes = 0;
+  ForEachText(record, [&](const GbkText& text) { bytes += TextBlock(text); });
+  return bytes;
+}
+
 }  // namespace
 
 PushScratch::~PushScratch() { ReleaseBlock(); }
 
-uint8_t* PushScratch::Block(size_t size) {
-  if (size <= block_size_ && block_ != nullptr) return block_;
+uint8_t* PushScratch::Grow(size_t size) {
   // Grown without keeping the contents: no copy, and the old pages go first.
   ReleaseBlock();
   block_ = static_cast<uint8_t*>(ProcessHeapAlloc(size == 0 ? 1 : size));
@@ -58,8 +64,14 @@ size_t PushScratch::HeldBytes() const {
 }
 
 void PushScratch::Trim(size_t most) {
-  if (HeldBytes() <= most) return;
+  size_t held = block_size_ + packet_.capacity();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((changed_ & (1u << I) ? text_bytes_[I] = TextBytes(std::get<I>(records_)) : 0, held += text_bytes_[I]), ...);
+  }(std::make_index_sequence<kRecords>());
+  changed_ = 0;
+  if (held <= most) return;
   ReleaseBlock();
   ByteBuffer().swap(packet_);
   ForEachRecordText(records_, [](GbkText& text) { GbkText().swap(text); });
+  for (size_t& bytes : text_bytes_) bytes = 0;
 }

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "base/bytes.h"
 #include "events/event_push_list.h"
@@ -24,9 +26,12 @@ class PushScratch {
 
   // The block, at least `size` bytes, its contents not kept; grown only when
   // smaller. Throws std::bad_alloc when no block can be had.
-  uint8_t* Block(size_t size);
+  uint8_t* Block(size_t size) { return size <= block_size_ && block_ != nullptr ? block_ : Grow(size); }
+  // The record of that kind, to be written: its texts are counted again at
+  // the next Trim.
   template <typename Record>
   Record& Get() {
+    changed_ |= 1u << IndexOf<Record>();
     return std::get<Record>(records_);
   }
   ByteBuffer& PacketBytes() { return packet_; }  // a push without a record
@@ -34,10 +39,12 @@ class PushScratch {
   // The bytes held outside the object: the block and the texts' blocks.
   size_t HeldBytes() const;
   // Releases everything held when that comes to more than `most` bytes (so
-  // one huge push leaves nothing behind).
+  // one huge push leaves nothing behind). Counts only the texts of the
+  // records taken since the last Trim: the others are as they were.
   void Trim(size_t most);
 
  private:
+  uint8_t* Grow(size_t size);
   void ReleaseBlock();
 
   uint8_t* block_ = nullptr;
@@ -49,6 +56,18 @@ class PushScratch {
       decltype(std::tuple_cat(NEREVO_EVENT_PUSHES(NEREVO_SCRATCH_RECORD, NEREVO_SCRATCH_PACKET) std::tuple<>()));
 #undef NEREVO_SCRATCH_RECORD
 #undef NEREVO_SCRATCH_PACKET
+  static constexpr size_t kRecords = std::tuple_size_v<Records>;
+  template <typename Record>
+  static constexpr size_t IndexOf() {
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return ((std::is_same_v<Record, std::tuple_element_t<I, Records>> ? I : 0) + ...);
+    }(std::make_index_sequence<kRecords>());
+  }
+
   Records records_;
   ByteBuffer packet_;
+  // The bytes of each record's text blocks when Trim last counted them, and
+  // the records taken since (bit i: record i).
+  size_t text_bytes_[kRecords] = {};
+  uint32_t changed_ = 0;
 };

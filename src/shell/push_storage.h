@@ -7,7 +7,8 @@
 //
 // Bounded: at most kKeptScratches are kept, each trimmed to kKeptBytes when
 // it comes back (a scratch over it keeps nothing, so a huge push's blocks go
-// at once); one more than that is freed. The kept ones are freed at unload.
+// at once); one made when all of them were taken is freed on return. The
+// kept ones are freed at unload.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 
 inline constexpr size_t kKeptScratches = 4;
 inline constexpr size_t kKeptBytes = size_t{2} << 20;
+
+struct PushSlot;
 
 // A scratch for the life of the object. Throws std::bad_alloc when none was
 // kept and none can be made.
@@ -30,6 +33,7 @@ class PushStorage {
   PushScratch* operator->() const { return scratch_; }
 
  private:
+  PushSlot* slot_;  // null: a scratch of its own
   PushScratch* scratch_;
 };
 

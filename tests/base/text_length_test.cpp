@@ -103,4 +103,38 @@ TEST(TextLengthWithin, StopsAtTheFirstZeroOrAtTheCount) {
   }
 }
 
+// A packet's text read into a text that is kept: the bytes up to the first 0
+// byte, whatever the text held before (shorter, longer, in a block of its
+// own), at every alignment, with nothing read past the count.
+TEST(AssignTextWithin, TakesTheBytesUpToTheFirstZeroIntoTheTextKept) {
+  std::vector<uint8_t> bytes(64);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x81 + i * 7);
+  const GbkText before_texts[] = {"", "ab", std::string(15, 'p'), std::string(40, 'q')};
+  GuardedPage page;
+  for (size_t count = 0; count <= 40; ++count) {
+    for (size_t offset = 0; offset < 8; ++offset) {
+      for (size_t zero : {count, size_t{0}, count / 2, count > 0 ? count - 1 : 0, size_t{3}, size_t{9}}) {
+        if (zero > count) continue;
+        std::vector<uint8_t> source(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
+        if (zero < count) source[zero] = 0;
+        const GbkText expected(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(zero));
+        for (const GbkText& before : before_texts) {
+          GbkText text = before;
+          const size_t kept = text.capacity();
+          AssignTextWithin(text, page.End(source.data(), count), count);
+          ASSERT_EQ(text, expected) << count << " " << offset << " " << zero << " " << before.size();
+          ASSERT_EQ(text.c_str()[text.size()], '\0');
+          if (expected.size() <= kept) {
+            ASSERT_EQ(text.capacity(), kept) << "a new block for a text that fit";
+          }
+        }
+      }
+    }
+  }
+  GbkText text = "kept";
+  AssignTextWithin(text, nullptr, 0);
+  EXPECT_EQ(text, "");
+}
+
 }  // namespace

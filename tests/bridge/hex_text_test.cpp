@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/processor_features.h"
+#include "guarded_page.h"
 #include "reference/hex_model.h"
 
 namespace {
@@ -198,6 +199,34 @@ TEST(HexText, EveryPositionOfABrokenCanonicalText) {
       std::string inserted = canonical;
       inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(at), breaker);
       ExpectAllDecodersAgree(inserted, reference::DecodeHex(inserted));
+    }
+  }
+}
+
+// Canonical texts of every length up to 130 bytes, whole and with their last
+// character changed, ending at the last accessible byte: every path decodes
+// them as the rule does and reads nothing past their end (the last groups
+// are read as a block ending there).
+TEST(HexText, CanonicalTextsOfEveryLengthEndingAtAnInaccessiblePage) {
+  GuardedPage page;
+  ByteBuffer bytes(130);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 53 + 7);
+  using Path = size_t (*)(std::string_view, uint8_t*);
+  std::vector<Path> paths = {hex_paths::DecodeScalar};
+  if (hex_paths::HaveSsse3()) paths.push_back(hex_paths::DecodeSsse3);
+  if (hex_paths::HaveAvx2()) paths.push_back(hex_paths::DecodeAvx2);
+  for (size_t size = 0; size <= bytes.size(); ++size) {
+    const GbkText whole = BytesToHexText(bytes.data(), size);
+    GbkText broken = whole;
+    if (!broken.empty()) broken.back() = 'x';
+    for (const GbkText& text : {whole, broken}) {
+      const ByteBuffer expected = reference::DecodeHex(text);
+      const auto* at = reinterpret_cast<const char*>(page.End(text.data(), text.size()));
+      for (const Path decode : paths) {
+        ByteBuffer out(HexBytesBound(text.size()) + 1);
+        out.resize(decode(std::string_view(at, text.size()), out.data()));
+        ASSERT_EQ(out, expected) << size << " " << text;
+      }
     }
   }
 }

@@ -254,7 +254,8 @@ size_t CanonicalRun(const uint8_t* in, size_t size, uint8_t* out, size_t* used) 
 // copy with the space its end lacks. Returns false, having done nothing,
 // where the first block is not canonical.
 template <Simd kSimd>
-[[gnu::always_inline]] inline bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t* done, size_t* used) {
+[[gnu::always_inline]] inline bool CanonicalFromTheStart(const uint8_t* in, size_t size, uint8_t* out, size_t* done,
+                                                         size_t* used) {
   *done = CanonicalRun<kSimd>(in, size, out, used);
   if (*used == size) return true;
   if (*used == 0 && size != 47) return false;

@@ -66,7 +66,12 @@ size_t PushScratch::HeldBytes() const {
 void PushScratch::Trim(size_t most) {
   size_t held = block_size_ + packet_.capacity();
   [&]<size_t... I>(std::index_sequence<I...>) {
-    ((changed_ & (1u << I) ? text_bytes_[I] = TextBytes(std::get<I>(records_)) : 0, held += text_bytes_[I]), ...);
+    (
+        [&] {
+          if (changed_ & (1u << I)) text_bytes_[I] = TextBytes(std::get<I>(records_));
+          held += text_bytes_[I];
+        }(),
+        ...);
   }(std::make_index_sequence<kRecords>());
   changed_ = 0;
   if (held <= most) return;

@@ -73,8 +73,6 @@ size_t CanonicalScalar(const uint8_t* in, size_t size, uint8_t* out, size_t* use
   return k;
 }
 
-
-
 // ---- any other text ----------------------------------------------------------
 
 // The cleaned text, paired into bytes as it comes.
@@ -311,7 +309,9 @@ size_t Decode(std::string_view text, uint8_t* out) {
   p = PlainRun<kSimd>(p + used, end, pairer);
   while (p < end) {
     cleaner.Push(*p++, pairer);
-    if (p < end && cleaner.Idle()) {
+    // The fast runs start only at a byte below 0x80 or a full-width space's
+    // lead: text of other high bytes would try, and fail, every two bytes.
+    if (p < end && cleaner.Idle() && (*p < 0x80 || *p == 0xA1)) {
       if (pairer.Even()) {
         pairer.Flush();
         pairer.out += Canonical<kSimd>(p, static_cast<size_t>(end - p), pairer.out, &used);

@@ -11,9 +11,10 @@
 // the empty buffer; a byte that is not a hex digit counts as 0.
 //
 // Speed: the host's canonical text is decoded as it is checked, 16 groups of
-// "XY " at a time where the processor has SSSE3, 32 with AVX2 (chosen once
-// per process), and a group at a time otherwise; any other text takes one
-// pass that cleans and decodes together. The overloads that write into the
+// "XY " at a time where the processor has SSSE3, 32 with AVX2 (the widest
+// the usable processor features allow, asked at each call), and a group at a
+// time otherwise; any other text takes one pass that cleans and decodes
+// together. The overloads that write into the
 // caller's memory need no fresh block at all. Every path gives the same
 // result (hex_text_paths.h names them for the tests).
 #pragma once

@@ -14,9 +14,8 @@ namespace {
 constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 
 // Bytes taken as text: up to the first zero byte, if any.
-size_t TextSize(const uint8_t* bytes, size_t count) { return TextLengthWithin(bytes, count); }
 GbkText TextOf(const uint8_t* bytes, size_t count) {
-  return GbkText(reinterpret_cast<const char*>(bytes), TextSize(bytes, count));
+  return GbkText(reinterpret_cast<const char*>(bytes), TextLengthWithin(bytes, count));
 }
 
 // A varint length in all its 64 bits, as the count Has and ReadBytes take
@@ -308,16 +307,6 @@ ByteBuffer PacketReader::MakeBytes(const uint8_t* address, int64_t count) {
 GbkText PacketReader::ReadText32() {
   const int32_t count = ReadI32();
   return ReadText(count);
-}
-
-void PacketReader::ReadText32(GbkText& into) {
-  const int32_t count = ReadI32();
-  if (count == 0 || !Has(count)) {
-    into.clear();
-    return;
-  }
-  AssignTextWithin(into, buffer_ + position_, static_cast<size_t>(count));
-  position_ += count;
 }
 
 ByteBuffer PacketReader::ReadBytes32() {

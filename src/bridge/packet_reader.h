@@ -103,9 +103,6 @@ class PacketReader {
   // more, a count that is negative or larger than what remains gives the
   // empty text with the cursor after the count.
   GbkText ReadText32();
-  // The same into a text the caller keeps: its block is reused when large
-  // enough, so reading into the same text again allocates nothing.
-  void ReadText32(GbkText& into);
   ByteBuffer ReadBytes32();  // as ReadText32, keeping the bytes
   GbkText ReadTextTail() const;  // the rest of the packet, cursor unchanged
   // i64list: an i32 count, then that many i64, trusted as BoundedCount says

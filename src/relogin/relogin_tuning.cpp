@@ -30,6 +30,8 @@ GbkText NamedValue(const char* key, std::string_view value, const GbkText& why) 
   return GbkText(key) + "=“" + Excerpt(value) + "”（" + why + "）";
 }
 
+static_assert(SettingsFile::kLongestTuningValue == 1 << 19, "the log line names the bound");
+
 ReloginTuning ReadReloginTuning(const std::function<TuningText(const char* key)>& read) {
   ReloginTuning tuning;
   const auto too_long = [&tuning](const char* key) { tuning.ignored.push_back(GbkText(key) + "（超过512KB）"); };

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-
 namespace table_hash {
 
 namespace {

@@ -60,7 +60,7 @@ class Bytes {
       if (shift < 64) v |= static_cast<int64_t>(b & 0x7F) << shift;
       shift += 7;
     } while (b & 0x80);
-    if (shift < 64 && (b & 0x40)) v |= -(static_cast<int64_t>(1) << shift);
+    if (shift < 64 && (b & 0x40)) v |= static_cast<int64_t>(~uint64_t{0} << shift);
     return v;
   }
   std::string_view CString() {
@@ -207,7 +207,12 @@ SourceLine FindInLineTables(std::string_view debug_line, std::string_view line_s
     // each sequence; the row before the first one past `address` covers it.
     uint64_t row_address = 0, prev_address = 0;
     uint64_t file = 1, prev_file = 0;
+    // Lines are summed modulo 2^64 (a crafted program may add without end)
+    // and read as signed where they are used.
     int64_t line = 1, prev_line = 0;
+    const auto add_to_line = [&line](int64_t delta) {
+      line = static_cast<int64_t>(static_cast<uint64_t>(line) + static_cast<uint64_t>(delta));
+    };
     bool is_stmt = default_is_stmt, have_prev = false;
     const auto emit = [&](bool end_sequence) {
       if (have_prev && prev_address <= address && address < row_address && address - prev_address < best_distance &&
@@ -232,7 +237,7 @@ SourceLine FindInLineTables(std::string_view debug_line, std::string_view line_s
       if (op >= opcode_base) {
         const int adjusted = op - opcode_base;
         row_address += static_cast<uint64_t>(adjusted / line_range) * min_length;
-        line += line_base + adjusted % line_range;
+        add_to_line(line_base + adjusted % line_range);
         emit(false);
         continue;
       }
@@ -252,7 +257,7 @@ SourceLine FindInLineTables(std::string_view debug_line, std::string_view line_s
         }
         case 1: emit(false); break;
         case 2: row_address += u.Uleb() * min_length; break;
-        case 3: line += u.Sleb(); break;
+        case 3: add_to_line(u.Sleb()); break;
         case 4: file = u.Uleb(); break;
         case 5: u.Uleb(); break;
         case 6: is_stmt = !is_stmt; break;

@@ -282,6 +282,7 @@ struct Image {
   std::string bytes;
   uint32_t image_base = 0;
   uint32_t image_size = 0;
+  uint32_t time_stamp = 0;
   struct Section {
     std::string name;
     std::string_view data;
@@ -309,7 +310,7 @@ bool ReadImage(const std::string& path, Image& image) {
   if (b.U32() != 0x00004550) return false;  // "PE\0\0"
   b.U16();                                   // machine
   const uint16_t section_count = b.U16();
-  b.U32();
+  image.time_stamp = b.U32();
   const uint32_t symbols = b.U32();
   const uint32_t symbol_count = b.U32();
   const uint16_t optional_size = b.U16();
@@ -358,6 +359,7 @@ ImageLookup LookUpAddress(const std::string& dll_path, uint32_t rva) {
   out.read = true;
   out.image_base = dll.image_base;
   out.image_size = dll.image_size;
+  out.time_stamp = dll.time_stamp;
   const Image* lines = &dll;
   Image debug;
   if (dll.Find(".debug_line").empty()) {

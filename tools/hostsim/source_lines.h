@@ -23,7 +23,8 @@ struct SourceLine {
 struct ImageLookup {
   bool read = false;        // the file could be read as a 32-bit image
   uint32_t image_base = 0;  // the address it was linked for: rva + image_base is what addr2line takes
-  uint32_t image_size = 0;  // its size once loaded, to tell it from another module
+  uint32_t image_size = 0;  // its size once loaded, and
+  uint32_t time_stamp = 0;  // its link time: together they tell it from another module
   bool has_lines = false;   // line tables were found (in the DLL or its debug file)
   std::string debug_file;   // the debug file that held them, when not the DLL
   SourceLine source;        // source.line == 0: none covers the address

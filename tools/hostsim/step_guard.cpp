@@ -40,6 +40,21 @@ std::atomic<bool> g_in_loader{false};
 LONG g_loader_faulted = 0;
 EXCEPTION_RECORD g_loader_fault;
 char g_loader_place[256];  // named at once: FreeLibrary unmaps the module
+// Where its source line is looked up once the loader is done: reading the
+// files in the handler could wait for a lock the faulting thread holds.
+struct SourceQuery {
+  bool wanted = false;  // the address is in a module that exports
+  uint32_t rva = 0;
+  uint32_t image_size = 0;
+  uint32_t time_stamp = 0;
+};
+SourceQuery g_loader_source;
+std::string g_loader_report;  // the place with its source, as reported
+
+// The module and offset of `address`; `source` says whether, and how, its
+// source line can be looked up (SourceOf).
+std::string ModulePlace(const void* address, SourceQuery* source);
+std::string SourceOf(const SourceQuery& query);
 
 // The fault, as the thread that met it hands it over.
 LONG g_faulted = 0;
@@ -99,7 +114,8 @@ LONG WINAPI OnFirstChance(EXCEPTION_POINTERS* pointers) {
       InterlockedCompareExchange(&g_loader_faulted, 1, 0) == 0) {
     g_loader_fault = *record;
     g_loader_fault.ExceptionRecord = nullptr;
-    snprintf(g_loader_place, sizeof g_loader_place, "%s", PlaceOf(record->ExceptionAddress).c_str());
+    snprintf(g_loader_place, sizeof g_loader_place, "%s",
+             ModulePlace(record->ExceptionAddress, &g_loader_source).c_str());
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -253,7 +269,11 @@ void ReportLoaderFault(bool load_failed, uintptr_t image_base, size_t image_size
   if (!g_loader_faulted) return;
   const auto at = reinterpret_cast<uintptr_t>(g_loader_fault.ExceptionAddress);
   const bool in_image = image_size > 0 && at >= image_base && at - image_base < image_size;
-  if (load_failed || in_image) HandOver(&g_loader_fault, g_loader_place);  // reported as met where it was
+  if (load_failed || in_image) {  // reported as met where it was
+    g_loader_report = g_loader_place;
+    if (g_loader_source.wanted) g_loader_report += SourceOf(g_loader_source);
+    HandOver(&g_loader_fault, g_loader_report.c_str());
+  }
   g_loader_faulted = 0;
 }
 
@@ -299,10 +319,10 @@ void NotePluginFile(const std::string& full, const std::string& as_named) {
 
 namespace {
 
-// ", broken.cpp:49" for an address `rva` into an image of `image_size` bytes,
-// when it is the plug-in's and its debug information names the line;
-// otherwise how to find it.
-std::string SourceOf(uint32_t rva, uint32_t image_size) {
+// ", broken.cpp:49" for the address of `query`, when its module is the
+// plug-in's and its debug information names the line; otherwise how to find
+// it.
+std::string SourceOf(const SourceQuery& query) {
   std::string file;
   std::string named;
   {
@@ -311,8 +331,11 @@ std::string SourceOf(uint32_t rva, uint32_t image_size) {
     named = g_plugin_file_named;
   }
   if (file.empty()) return "";
+  const uint32_t rva = query.rva;
   const ImageLookup found = LookUpAddress(file, rva);
-  if (!found.read || found.image_size != image_size) return "";  // another module
+  if (!found.read || found.image_size != query.image_size || found.time_stamp != query.time_stamp) {
+    return "";  // another module
+  }
   if (found.source.line > 0) return ", " + found.source.file + ":" + std::to_string(found.source.line);
   char address[16];
   snprintf(address, sizeof address, "0x%08lX", static_cast<unsigned long>(found.image_base + rva));
@@ -324,9 +347,8 @@ std::string SourceOf(uint32_t rva, uint32_t image_size) {
   return " (the DLL carries no debug information; built with it, " + resolve + " names the source line)";
 }
 
-}  // namespace
-
-std::string PlaceOf(const void* address) {
+std::string ModulePlace(const void* address, SourceQuery* source) {
+  *source = {};
   const auto at = reinterpret_cast<uintptr_t>(address);
   MEMORY_BASIC_INFORMATION info{};
   if (!VirtualQuery(address, &info, sizeof info) || info.Type != MEM_IMAGE || !info.AllocationBase) {
@@ -348,8 +370,10 @@ std::string PlaceOf(const void* address) {
     if (nt->Signature == IMAGE_NT_SIGNATURE && exports.VirtualAddress && exports.Size) {
       const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
       if (directory->Name) {
-        return reinterpret_cast<const char*>(base + directory->Name) + offset +
-               SourceOf(static_cast<uint32_t>(at - reinterpret_cast<uintptr_t>(base)), nt->OptionalHeader.SizeOfImage);
+        *source = {true, static_cast<uint32_t>(at - reinterpret_cast<uintptr_t>(base)),
+                   static_cast<uint32_t>(nt->OptionalHeader.SizeOfImage),
+                   static_cast<uint32_t>(nt->FileHeader.TimeDateStamp)};
+        return reinterpret_cast<const char*>(base + directory->Name) + offset;
       }
     }
   }
@@ -358,6 +382,15 @@ std::string PlaceOf(const void* address) {
   std::string text = "the module at ";
   text += Hex(reinterpret_cast<uintptr_t>(base), 8);
   return text + offset;
+}
+
+}  // namespace
+
+std::string PlaceOf(const void* address) {
+  SourceQuery source;
+  std::string place = ModulePlace(address, &source);
+  if (source.wanted) place += SourceOf(source);
+  return place;
 }
 
 }  // namespace hostsim

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/gbk_text.h"
+#include "relogin/settings_file.h"
 #include "script/json_literal.h"
 #include "win/wide_text.h"
 
@@ -137,9 +138,14 @@ class ListBuilder : public JsonListener {
     info_next_ = false;
     if (current_ == kNone) return;
     bool candidate = false;
-    if (string) {
-      std::wstring info = written.find(L'\\') == std::wstring_view::npos ? std::wstring(written)
-                                                                           : JsonStringValue(written);
+    // No candidate text is longer than kLongestTuningValue bytes (the two
+    // fixed ones are short). Every two UTF-16 units make at least one GBK
+    // byte (a surrogate pair is one "?"), and a unit is written as at most 6
+    // (an escape): a value written longer than the bound below is none, told
+    // without copying and converting it whole, which no stop could interrupt.
+    const bool escaped = written.find(L'\\') != std::wstring_view::npos;
+    if (string && written.size() <= (escaped ? 6 : 1) * 2 * SettingsFile::kLongestTuningValue) {
+      std::wstring info = escaped ? JsonStringValue(written) : std::wstring(written);
       std::replace(info.begin(), info.end(), kMarker, L'\\');
       candidate = is_candidate_(Utf16ToGbk(info));
     }

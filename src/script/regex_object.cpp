@@ -1,6 +1,7 @@
 #include "script/regex_object.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/gbk_text.h"
 #include "script/dispatch.h"
@@ -187,10 +188,13 @@ class NonEmptyReader {
       skip(p_.size(), [](wchar_t d) { return IsDigit(d); });
       return false;
     }
+    const auto is_letter = [](wchar_t l) { return (l >= L'a' && l <= L'z') || (l >= L'A' && l <= L'Z'); };
     if (e == L'x') skip(2, is_hex);
     if (e == L'u') skip(4, is_hex);
-    if (e == L'c') skip(1, [](wchar_t l) { return (l >= L'a' && l <= L'z') || (l >= L'A' && l <= L'Z'); });
-    return true;
+    if (e == L'c') skip(1, is_letter);
+    // One character: a class, a character named by its escape, or a sign
+    // taken as it is. Any other letter may be an assertion in some reading.
+    return !is_letter(e) || std::wstring_view(L"dDwWsSnrtfvxuc").find(e) != std::wstring_view::npos;
   }
 
   bool Group() {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 
 #include "base/bytes.h"
 #include "base/gbk_text.h"
+#include "relogin/settings_file.h"
 #include "script/json_literal.h"
 #include "win/wide_text.h"
 
@@ -44,12 +44,77 @@ bool Widen(std::string_view gbk, const std::function<bool()>& keep_going, std::w
   return true;
 }
 
-// A member name as the engine keeps it: escapes read, cut at a U+0000.
-std::wstring MemberName(std::wstring_view written) {
-  std::wstring name = written.find(L'\\') == std::wstring_view::npos ? std::wstring(written) : JsonStringValue(written);
-  if (const size_t nul = name.find(L'\0'); nul != std::wstring::npos) name.resize(nul);
-  return name;
+// A member name as the engine keeps it: escapes read (into `read`), cut at a
+// U+0000. A name without escapes is a view into the text.
+std::wstring_view MemberName(std::wstring_view written, std::wstring& read) {
+  std::wstring_view name = written;
+  if (written.find(L'\\') != std::wstring_view::npos) {
+    read = JsonStringValue(written);
+    name = read;
+  }
+  return name.substr(0, name.find(L'\0'));
 }
+
+// The names seen so far that are no account, each once: open addressing over
+// entries that point into the list's text, or for a name whose escapes were
+// read into one block of such names: a few blocks however many names (one
+// heap block per name took seconds to free for millions of them).
+class NameSet {
+ public:
+  explicit NameSet(std::wstring_view text) : text_(text) {}
+
+  // Adds `name`, a view into the text when `in_text` (else kept in the
+  // block); false when it was there already.
+  bool Add(std::wstring_view name, bool in_text) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint32_t hash = Hash(name);
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      const Entry& entry = entries_[slots_[i] - 1];
+      if (entry.hash == hash && Text(entry) == name) return false;
+    }
+    Entry entry{in_text ? static_cast<size_t>(name.data() - text_.data()) : read_.size(), name.size(), in_text, hash};
+    if (!in_text) read_.append(name);
+    entries_.push_back(entry);
+    slots_[i] = static_cast<uint32_t>(entries_.size());
+    return true;
+  }
+
+ private:
+  struct Entry {
+    size_t at;
+    size_t size : sizeof(size_t) * 8 - 1;  // a name is far shorter than the address space
+    size_t in_text : 1;
+    uint32_t hash;
+  };
+
+  static uint32_t Hash(std::wstring_view name) {
+    uint32_t h = 2166136261u;
+    for (const wchar_t c : name) h = (h ^ static_cast<uint16_t>(c)) * 16777619u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    return h;
+  }
+  std::wstring_view Text(const Entry& entry) const {
+    return (entry.in_text ? text_ : std::wstring_view(read_)).substr(entry.at, entry.size);
+  }
+  void Grow() {
+    slots_.assign(std::max<size_t>(1024, slots_.size() * 2), 0);
+    const size_t mask = slots_.size() - 1;
+    for (uint32_t e = 0; e < entries_.size(); ++e) {
+      size_t i = entries_[e].hash & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = e + 1;
+    }
+  }
+
+  std::wstring_view text_;
+  std::wstring read_;  // the names whose escapes were read, one after another
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;  // an entry's place + 1, or 0
+};
 
 // The account numbers seen so far, each to its place in the list: open
 // addressing over the list itself, one block however many accounts.
@@ -91,9 +156,10 @@ class NumberIndex {
 
 class ListBuilder : public JsonListener {
  public:
-  ListBuilder(const std::function<bool(std::string_view)>& is_candidate, const std::function<bool()>& keep_going,
-              std::vector<ListedAccount>& accounts)
-      : is_candidate_(is_candidate), keep_going_(keep_going), accounts_(accounts), index_(accounts) {}
+  // `text`: what is read, which outlives the builder.
+  ListBuilder(std::wstring_view text, const std::function<bool(std::string_view)>& is_candidate,
+              const std::function<bool()>& keep_going, std::vector<ListedAccount>& accounts)
+      : is_candidate_(is_candidate), keep_going_(keep_going), accounts_(accounts), index_(accounts), others_(text) {}
 
   void Open(bool object) override {
     ++depth_;
@@ -109,9 +175,9 @@ class ListBuilder : public JsonListener {
   void Close() override { --depth_; }
   void Name(std::wstring_view written) override {
     if (depth_ == 1 && root_is_object_) {
-      current_ = Member(MemberName(written));
+      current_ = Member(MemberName(written, read_name_), written.find(L'\\') == std::wstring_view::npos);
     } else if (depth_ == 2 && account_is_object_) {
-      info_next_ = MemberName(written) == kInfoName;
+      info_next_ = MemberName(written, read_name_) == kInfoName;
     }
   }
   void Scalar(bool string, std::wstring_view written) override {
@@ -137,9 +203,14 @@ class ListBuilder : public JsonListener {
     info_next_ = false;
     if (current_ == kNone) return;
     bool candidate = false;
-    if (string) {
-      std::wstring info = written.find(L'\\') == std::wstring_view::npos ? std::wstring(written)
-                                                                           : JsonStringValue(written);
+    // No candidate text is longer than kLongestTuningValue bytes (the two
+    // fixed ones are short). Every two UTF-16 units make at least one GBK
+    // byte (a surrogate pair is one "?"), and a unit is written as at most 6
+    // (an escape): a value written longer than the bound below is none, told
+    // without copying and converting it whole, which no stop could interrupt.
+    const bool escaped = written.find(L'\\') != std::wstring_view::npos;
+    if (string && written.size() <= (escaped ? 6 : 1) * 2 * SettingsFile::kLongestTuningValue) {
+      std::wstring info = escaped ? JsonStringValue(written) : std::wstring(written);
       std::replace(info.begin(), info.end(), kMarker, L'\\');
       candidate = is_candidate_(Utf16ToGbk(info));
     }
@@ -147,11 +218,11 @@ class ListBuilder : public JsonListener {
   }
 
   // The place of the member `name` in the list (added when new); kNone for a
-  // name that is no account.
-  size_t Member(const std::wstring& name) {
+  // name that is no account. `in_text`: `name` is a view into the text.
+  size_t Member(std::wstring_view name, bool in_text) {
     const std::optional<int64_t> number = AccountNumber(name);
     if (!number) {
-      if (others_.insert(name).second) accounts_.push_back({});
+      if (others_.Add(name, in_text)) accounts_.push_back({});
       return kNone;
     }
     uint32_t& slot = index_.Slot(*number);
@@ -167,7 +238,8 @@ class ListBuilder : public JsonListener {
   const std::function<bool()>& keep_going_;
   std::vector<ListedAccount>& accounts_;
   NumberIndex index_;
-  std::unordered_set<std::wstring> others_;  // names that are no account, each listed once
+  NameSet others_;  // names that are no account, each listed once
+  std::wstring read_name_;  // the last name whose escapes were read
   int depth_ = 0;
   bool root_is_object_ = false;
   bool account_is_object_ = false;
@@ -194,7 +266,7 @@ bool ReadAccountList(std::string_view json, const std::function<bool(std::string
   accounts.clear();
   std::wstring wide;
   if (!Widen(json, keep_going, wide)) return false;
-  ListBuilder builder(is_candidate, keep_going, accounts);
+  ListBuilder builder(wide, is_candidate, keep_going, accounts);
   const JsonRead read = ReadJson(wide, builder);
   if (read == JsonRead::kStopped) return false;
   if (read == JsonRead::kNotJson) accounts.clear();

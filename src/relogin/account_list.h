@@ -28,7 +28,8 @@ struct ListedAccount {
 };
 
 // Reads `json` (GBK) into `accounts`; `is_candidate` judges a "附加信息"
-// text (GBK). `keep_going` is asked at least every few milliseconds of work;
+// text (GBK) of up to SettingsFile::kLongestTuningValue bytes (a longer one
+// is no candidate and is not always asked about). `keep_going` is asked at least every few milliseconds of work;
 // when it answers false the read ends, and so does the result: false.
 bool ReadAccountList(std::string_view json, const std::function<bool(std::string_view info)>& is_candidate,
                      const std::function<bool()>& keep_going, std::vector<ListedAccount>& accounts);

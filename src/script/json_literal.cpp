@@ -126,7 +126,8 @@ bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L
 
 class Checker {
  public:
-  explicit Checker(std::wstring_view text, JsonListener* listener = nullptr) : text_(text), listener_(listener) {}
+  explicit Checker(std::wstring_view text, JsonListener* listener = nullptr)
+      : text_(text), listener_(listener), rewrite_(listener == nullptr) {}
 
   bool Text() {
     bool in_object[kMaxDepth];  // per open container: an object (or an array)
@@ -249,7 +250,7 @@ class Checker {
         if (!Escape()) return false;
         continue;
       }
-      if (c == 0x2028 || c == 0x2029) {
+      if ((c == 0x2028 || c == 0x2029) && rewrite_) {
         const size_t from = replacements_.size();
         replacements_ += c == 0x2028 ? L"\\u2028" : L"\\u2029";
         edits_.push_back({at_, 1, from, replacements_.size() - from});
@@ -298,6 +299,7 @@ class Checker {
       if (!Digits()) return false;
     }
     const size_t end = at_;
+    if (!rewrite_) return true;
     // A plain integer up to 2^53 stays as it is written.
     if (fraction_end == whole_end && exponent == end) {
       const size_t digits = whole_end - whole;
@@ -336,6 +338,9 @@ class Checker {
 
   std::wstring_view text_;
   JsonListener* listener_;
+  // Whether the edits are gathered: a listener's reader keeps nothing of
+  // them, and they would cost a copy and a conversion per number.
+  bool rewrite_;
   size_t at_ = 0;
   size_t next_check_ = 0;
   bool stopped_ = false;

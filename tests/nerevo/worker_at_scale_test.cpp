@@ -1,10 +1,11 @@
 // Nerevo.dll with lists and settings files far beyond the everyday, this
 // test playing the host: _禁用 at moments spread over the read and the walk
-// of 300,000 accounts (both pause settings), a settings file of 60 MB, and
-// FreeLibrary right after an inner _卸载, an inner restart and _启用. A kill
-// shows as the line the plug-in logs when it has to end its worker's thread,
-// or (at unload, where it logs nothing) as a FreeLibrary that takes the
-// 2-second grace.
+// of 300,000 accounts (both pause settings) and over the read of three
+// million names that are no account, a settings file of 60 MB, and FreeLibrary
+// right after an inner _卸载, an inner restart and _启用. A kill shows as the
+// line the plug-in logs when it has to end its worker's thread, or (at
+// unload, where it logs nothing) as a FreeLibrary that takes the 2-second
+// grace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,44 @@ TEST_F(WorkerAtScale, DisableAtAnyMomentOfAPassOverThreeHundredThousandAccounts)
     EXPECT_EQ(CountOwnThreads(), threads);
     plugin.Free();
   }
+}
+
+// Three million members whose names are no account between two accounts that
+// are candidates: _禁用 at moments from the start to near the end of the
+// list's read returns within the bound, with no kill (the read keeps the
+// names it has seen in a few blocks, quick to free).
+TEST_F(WorkerAtScale, DisableDuringTheReadOfThreeMillionNamesThatAreNoAccount) {
+  constexpr int kOthers = 3000000;
+  std::string list = "{\"100000000\":{\"附加信息\":\"正在执行缓存登录\"}";
+  list.reserve(static_cast<size_t>(kOthers) * 16);
+  for (int i = 0; i < kOthers; ++i) list.append(",\"n").append(std::to_string(i)).append("\":{}");
+  list += ",\"100000001\":{\"附加信息\":\"正在执行缓存登录\"}}";
+  host_.SetReply(kAccountsFunction, hostsim::ScriptedReply::Text(BytesToHexText(ByteBuffer(list.begin(), list.end()))));
+  PassMarks marks;
+  marks.last_account = 100000001;
+  host_.SetCallObserver([&](const hostsim::HostCall& call) { marks.Observe(call); });
+  hostsim::PluginHost& plugin = Load(test::SettingsWithoutDelays(60, "仅候选暂停=1\r\n"));
+  plugin.Enable();
+  ASSERT_TRUE(marks.last_asked.Wait(60000));  // both accounts, so the list read right
+  plugin.Disable();
+  const int threads = CountOwnThreads();
+  const DWORD read_ms = marks.first - marks.list;
+  printf("  the list's read took %lu ms\n", read_ms);
+  for (const int percent : {0, 50, 65, 95}) {
+    marks.Reset();
+    plugin.Enable();
+    ASSERT_TRUE(marks.listed.Wait(60000));
+    Sleep(read_ms * percent / 100);
+    const DWORD start = GetTickCount();
+    plugin.Disable();
+    const DWORD took = Since(start);
+    printf("    _禁用 %d%% into the read: returned after %lu ms\n", percent, took);
+    EXPECT_LT(took, kStopLimitMs) << percent;
+    EXPECT_FALSE(Killed()) << percent;
+    EXPECT_EQ(CountOwnThreads(), threads);
+  }
+  plugin.Unload();
+  plugin.Free();
 }
 
 // A settings file of 60 MB (valid delays at its top): the worker reads it as

@@ -126,6 +126,30 @@ TEST(AccountList, EachNameOnceWhereItFirstCameWithItsLastValue) {
             (std::vector<std::string>{"3-", "1-", "2", "skip"}));
 }
 
+// Half a million names of each kind that is no account, as written and with
+// an escape, each written again in the other form after an account: each is
+// listed once, where it first came.
+TEST(AccountList, ManyNamesThatAreNoAccountAreEachListedOnce) {
+  constexpr int kNames = 500000;
+  std::string json = "{";
+  const auto add = [&json](const std::string& name) {
+    json.append(json.size() > 1 ? ",\"" : "\"").append(name).append("\":{}");
+  };
+  for (int i = 0; i < kNames; ++i) {
+    add("n" + std::to_string(i));
+    add("\\u006d" + std::to_string(i));  // m<i>
+  }
+  json.append(",").append(Member("1"));
+  for (int i = 0; i < kNames; ++i) {
+    add("\\u006e" + std::to_string(i));
+    add("m" + std::to_string(i));
+  }
+  json += "}";
+  std::vector<std::string> expected(2 * kNames, "skip");
+  expected.push_back("1");
+  EXPECT_EQ(Read(json), expected);
+}
+
 TEST(AccountList, WhatIsNotAListOfAccountsListsNothing) {
   for (const char* json : {"", "null", "[]", "[" "{\"1\":{}}" "]", "\"x\"", "5", "{\"1\":{}", "{\"1\":{}}x",
                            "{'1':{}}"}) {

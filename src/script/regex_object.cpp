@@ -1,6 +1,7 @@
 #include "script/regex_object.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/gbk_text.h"
 #include "script/dispatch.h"
@@ -89,6 +90,153 @@ std::wstring RaiseBackReferences(const std::wstring& pattern) {
   return out;
 }
 
+// Whether every match of a pattern takes at least one character, as far as
+// its syntax plainly tells: false for anything read otherwise (a safe answer,
+// it only sends the pattern the slower way). A unit whose reading is in doubt
+// is taken whole as one that may be empty, so that a quantifier after it
+// cannot make it count.
+class NonEmptyReader {
+ public:
+  explicit NonEmptyReader(const std::wstring& pattern) : p_(pattern) {}
+
+  bool Read() {
+    const bool non_empty = Alternatives();
+    return non_empty && !unsure_ && at_ == p_.size();
+  }
+
+ private:
+  bool Alternatives() {
+    bool non_empty = Sequence();
+    while (at_ < p_.size() && p_[at_] == L'|') {
+      ++at_;
+      non_empty = Sequence() && non_empty;
+    }
+    return non_empty;
+  }
+
+  bool Sequence() {
+    bool non_empty = false;
+    while (at_ < p_.size() && p_[at_] != L'|' && p_[at_] != L')' && !unsure_) {
+      const bool atom = Atom();
+      non_empty = Quantified(atom) || non_empty;
+    }
+    return non_empty;
+  }
+
+  bool Quantified(bool atom) {
+    if (at_ == p_.size()) return atom;
+    const wchar_t c = p_[at_];
+    if (c == L'*' || c == L'?') {
+      ++at_;
+      atom = false;
+    } else if (c == L'+') {
+      ++at_;
+    } else if (c == L'{') {
+      // {n}, {n,} or {n,m}: at least n times.
+      size_t end = at_ + 1;
+      bool none = true;  // n is 0
+      const size_t digits = end;
+      for (; end < p_.size() && IsDigit(p_[end]); ++end) none = none && p_[end] == L'0';
+      if (end == digits) return Unsure();
+      if (end < p_.size() && p_[end] == L',') {
+        for (++end; end < p_.size() && IsDigit(p_[end]); ++end) {}
+      }
+      if (end == p_.size() || p_[end] != L'}') return Unsure();
+      at_ = end + 1;
+      atom = atom && !none;
+    } else {
+      return atom;
+    }
+    if (at_ < p_.size() && p_[at_] == L'?') ++at_;  // lazy
+    return atom;
+  }
+
+  bool Atom() {
+    const wchar_t c = p_[at_++];
+    switch (c) {
+      case L'^':
+      case L'$':
+        return false;
+      case L'\\':
+        return Escape();
+      case L'(':
+        return Group();
+      case L'[':
+        return Class();
+      case L'*':
+      case L'+':
+      case L'?':
+      case L'{':
+      case L'}':
+        return Unsure();
+      default:
+        return true;
+    }
+  }
+
+  bool Escape() {
+    if (at_ == p_.size()) return Unsure();
+    const wchar_t e = p_[at_++];
+    auto skip = [&](size_t most, auto is_part) {
+      for (size_t n = 0; n < most && at_ < p_.size() && is_part(p_[at_]); ++n) ++at_;
+    };
+    const auto is_hex = [](wchar_t h) { return IsDigit(h) || (h >= L'a' && h <= L'f') || (h >= L'A' && h <= L'F'); };
+    if (e == L'b' || e == L'B') return false;
+    if (IsDigit(e)) {
+      // A back reference (its group may have matched empty text) or an octal
+      // escape: the digits taken as one unit that may be empty.
+      skip(p_.size(), [](wchar_t d) { return IsDigit(d); });
+      return false;
+    }
+    const auto is_letter = [](wchar_t l) { return (l >= L'a' && l <= L'z') || (l >= L'A' && l <= L'Z'); };
+    if (e == L'x') skip(2, is_hex);
+    if (e == L'u') skip(4, is_hex);
+    if (e == L'c') skip(1, is_letter);
+    // One character: a class, a character named by its escape, or a sign
+    // taken as it is. Any other letter may be an assertion in some reading.
+    return !is_letter(e) || std::wstring_view(L"dDwWsSnrtfvxuc").find(e) != std::wstring_view::npos;
+  }
+
+  bool Group() {
+    bool lookahead = false;
+    if (at_ < p_.size() && p_[at_] == L'?') {
+      if (at_ + 1 == p_.size()) return Unsure();
+      const wchar_t kind = p_[at_ + 1];
+      if (kind == L'=' || kind == L'!') {
+        lookahead = true;
+      } else if (kind != L':') {
+        return Unsure();
+      }
+      at_ += 2;
+    }
+    const bool non_empty = Alternatives();
+    if (at_ == p_.size() || p_[at_] != L')') return Unsure();
+    ++at_;
+    return non_empty && !lookahead;
+  }
+
+  bool Class() {
+    // One character; a class that opens with "]" is read more than one way.
+    if (at_ < p_.size() && p_[at_] == L'^') ++at_;
+    if (at_ < p_.size() && p_[at_] == L']') return Unsure();
+    for (; at_ < p_.size() && p_[at_] != L']'; ++at_) {
+      if (p_[at_] == L'\\') ++at_;
+    }
+    if (at_ >= p_.size()) return Unsure();
+    ++at_;
+    return true;
+  }
+
+  bool Unsure() {
+    unsure_ = true;
+    return false;
+  }
+
+  const std::wstring& p_;
+  size_t at_ = 0;
+  bool unsure_ = false;
+};
+
 // The groups of a match item, from SubMatches item `first` on.
 std::vector<std::wstring> GroupsOf(IDispatch* match, int32_t first, int32_t& count) {
   std::vector<std::wstring> groups;
@@ -105,6 +253,18 @@ std::vector<std::wstring> GroupsOf(IDispatch* match, int32_t first, int32_t& cou
     groups.push_back(WideOf(value));
   }
   return groups;
+}
+
+// The length of SubMatches item `g` of a match item, without copying its
+// text; -1 when the match has no such item.
+int32_t GroupLength(IDispatch* match, int32_t g) {
+  Variant list, total, value;
+  if (FAILED(GetProperty(match, L"SubMatches", list))) return -1;
+  const ComPtr<IDispatch> group_list = DispatchOf(list);
+  if (!group_list || FAILED(GetProperty(group_list.Get(), L"Count", total)) || Int32Of(total) <= g) return -1;
+  GetIndexedProperty(group_list.Get(), L"Item", Variant::Int(g), value);
+  const VARIANT& v = value.Get();
+  return v.vt == VT_BSTR && v.bstrVal ? static_cast<int32_t>(SysStringLen(v.bstrVal)) : 0;
 }
 
 ComPtr<IDispatch> ItemOf(IDispatch* collection, int32_t index) {
@@ -142,6 +302,7 @@ bool RegexObject::Execute(const std::wstring& pattern, bool global, ComPtr<IDisp
 bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool case_sensitive, bool multiline,
                          bool global, bool quote_marker) {
   expression_.Reset();
+  found_.Reset();
   matches_.clear();
   groups_ = 0;
   ran_ = false;
@@ -172,47 +333,18 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
     }
   }
   if (ran && global && !matches_.empty()) {
-    // Every match as a JavaScript engine steps through them: where the
-    // pattern matches at each position (a lookahead holding it, in one group
-    // that comes first, then one character; the end of the subject on its
-    // own), then from the start, each match taken at the first position from
-    // where the one before ended, one further after an empty match. The
-    // class's own stepping is not used: it fails on an empty match here.
-    // The class reports the length of a group inside a lookahead right but
-    // its text not always (Wine's takes it from the one character matched):
-    // the texts are cut from the subject, the groups found when asked for.
-    std::vector<Match> at_positions;
-    const std::wstring inner = RaiseBackReferences(wide_pattern);
-    auto add = [&](size_t at, IDispatch* item) {
-      int32_t groups = 0;
-      const std::vector<std::wstring> texts = GroupsOf(item, 0, groups);
-      if (texts.empty() || at > text.size()) return false;
-      at_positions.push_back({at, text.substr(at, texts.front().size()), {}, false});
-      return true;
-    };
+    // Every match as a JavaScript engine steps through them: the first
+    // match, then each next one from where the one before ended, one further
+    // after an empty match. After a non-empty match the class steps the same
+    // way, so for a pattern that never matches empty text its own global
+    // matches stand; they keep their groups, read from the class when asked
+    // for. It is not run on any other pattern: an empty match keeps the
+    // class busy for seconds before it fails (under Wine).
     ComPtr<IDispatch> all;
-    bool complete = Execute(L"(?=(" + inner + L"))[\\s\\S]", true, all);
-    const int32_t count = complete ? CountOf(all.Get()) : 0;
-    for (int32_t n = 0; complete && n < count; ++n) {
-      const ComPtr<IDispatch> item = ItemOf(all.Get(), n);
-      Variant index;
-      complete = item && SUCCEEDED(GetProperty(item.Get(), L"FirstIndex", index)) &&
-                 add(static_cast<size_t>(std::max(Int32Of(index), 0)), item.Get());
-    }
-    ComPtr<IDispatch> at_end;
-    if (complete && Execute(L"(?![\\s\\S])(?=(" + inner + L"))", false, at_end) && CountOf(at_end.Get()) > 0) {
-      if (const ComPtr<IDispatch> item = ItemOf(at_end.Get(), 0)) add(text.size(), item.Get());
-    }
-    if (complete) {
-      Match first = std::move(matches_.front());
-      matches_.clear();
-      size_t next = 0;
-      for (Match& match : at_positions) {
-        if (match.first < next) continue;
-        next = match.first + std::max<size_t>(match.text.size(), 1);
-        matches_.push_back(std::move(match));
-      }
-      if (!matches_.empty() && matches_.front().first == first.first) matches_.front() = std::move(first);
+    if (NonEmptyReader(wide_pattern).Read() && Execute(wide_pattern, true, all) && TakeNonEmptyMatches(all.Get())) {
+      found_ = std::move(all);
+    } else {
+      StepThroughEveryPosition(wide_pattern, text);
     }
   }
   // The expression shows the caller's pattern and options again.
@@ -224,11 +356,82 @@ bool RegexObject::Create(const GbkText& pattern, const GbkText& subject, bool ca
   return ran;
 }
 
+bool RegexObject::TakeNonEmptyMatches(IDispatch* all) {
+  std::vector<Match> taken;
+  const int32_t count = CountOf(all);
+  for (int32_t n = 0; n < count; ++n) {
+    const ComPtr<IDispatch> item = ItemOf(all, n);
+    Variant value, index;
+    if (!item || FAILED(GetProperty(item.Get(), L"Value", value)) ||
+        FAILED(GetProperty(item.Get(), L"FirstIndex", index))) {
+      return false;
+    }
+    std::wstring found = WideOf(value);
+    if (found.empty()) return false;
+    taken.push_back({static_cast<size_t>(std::max(Int32Of(index), 0)), std::move(found), {}, false, n});
+  }
+  if (taken.empty() || taken.front().first != matches_.front().first) return false;
+  taken.front() = std::move(matches_.front());  // already holds its groups
+  matches_ = std::move(taken);
+  return true;
+}
+
+void RegexObject::StepThroughEveryPosition(const std::wstring& pattern, const std::wstring& text) {
+  // Where the pattern matches at each position (a lookahead holding it, in
+  // one group that comes first, then one character; the end of the subject
+  // on its own), then from the start, each match taken at the first position
+  // from where the one before ended, one further after an empty match. The
+  // class's own stepping is not used: it fails on an empty match here.
+  // The class reports the length of a group inside a lookahead right but
+  // its text not always (Wine's takes it from the one character matched):
+  // the texts are cut from the subject, the groups found when asked for.
+  std::vector<Match> at_positions;
+  const std::wstring inner = RaiseBackReferences(pattern);
+  auto add = [&](size_t at, IDispatch* item) {
+    const int32_t length = GroupLength(item, 0);
+    if (length < 0 || at > text.size()) return false;
+    at_positions.push_back({at, text.substr(at, static_cast<size_t>(length)), {}, false});
+    return true;
+  };
+  ComPtr<IDispatch> all;
+  bool complete = Execute(L"(?=(" + inner + L"))[\\s\\S]", true, all);
+  const int32_t count = complete ? CountOf(all.Get()) : 0;
+  for (int32_t n = 0; complete && n < count; ++n) {
+    const ComPtr<IDispatch> item = ItemOf(all.Get(), n);
+    Variant index;
+    complete = item && SUCCEEDED(GetProperty(item.Get(), L"FirstIndex", index)) &&
+               add(static_cast<size_t>(std::max(Int32Of(index), 0)), item.Get());
+  }
+  ComPtr<IDispatch> at_end;
+  if (complete && Execute(L"(?![\\s\\S])(?=(" + inner + L"))", false, at_end) && CountOf(at_end.Get()) > 0) {
+    if (const ComPtr<IDispatch> item = ItemOf(at_end.Get(), 0)) add(text.size(), item.Get());
+  }
+  if (!complete) return;
+  Match first = std::move(matches_.front());
+  matches_.clear();
+  size_t next = 0;
+  for (Match& match : at_positions) {
+    if (match.first < next) continue;
+    next = match.first + std::max<size_t>(match.text.size(), 1);
+    matches_.push_back(std::move(match));
+  }
+  if (!matches_.empty() && matches_.front().first == first.first) matches_.front() = std::move(first);
+}
+
 const std::vector<std::wstring>& RegexObject::GroupsAt(const Match& match) const {
   if (match.has_groups) return match.groups;
   // The pattern at the match's position: a prefix of that many characters,
   // anchored at the start, leaves the pattern's groups as they are numbered.
   match.has_groups = true;
+  if (match.item >= 0 && found_) {
+    // A match of the class's own global run: its groups as the class gave them.
+    if (const ComPtr<IDispatch> item = ItemOf(found_.Get(), match.item)) {
+      int32_t groups = 0;
+      match.groups = GroupsOf(item.Get(), 0, groups);
+    }
+    match.groups.resize(static_cast<size_t>(groups_));
+    return match.groups;
+  }
   ComPtr<IDispatch> found;
   IDispatch* re = expression_.Get();
   Variant global;

@@ -8,9 +8,11 @@
 //
 // Global runs give the matches a JavaScript engine gives: the first match,
 // then each next one from where the one before ended, one position further
-// after an empty match. The object steps through them itself (the class
-// fails on a global pattern that can match empty text, or never returns
-// from its Replace), so every call returns on any pattern; Replace builds
+// after an empty match. The class's own global matches are taken for a
+// pattern whose syntax shows it never matches empty text; for any other the
+// object steps through them itself (the class fails on a global pattern
+// that can match empty text, or never returns from its Replace), so every
+// call returns on any pattern; Replace builds
 // the text from those matches, reading the replacement as a JavaScript
 // engine does ($1..$99 the groups, $& the match, $` and $' the text before
 // and after it, $$ a dollar sign).
@@ -74,16 +76,23 @@ class RegexObject {
     // Empty for a group that took no part; found when first asked for.
     mutable std::vector<std::wstring> groups;
     mutable bool has_groups;
+    int32_t item = -1;  // its index among the class's own global matches, if taken from them
   };
 
   // The class's Execute of `pattern` over the subject.
   bool Execute(const std::wstring& pattern, bool global, ComPtr<IDispatch>& matches) const;
+  // The class's global matches `all` as the matches, when none is empty
+  // and the first is the one already found; false (nothing changed) else.
+  bool TakeNonEmptyMatches(IDispatch* all);
+  // The matches found from where the pattern matches at each position.
+  void StepThroughEveryPosition(const std::wstring& pattern, const std::wstring& text);
   const Match* MatchAt(int32_t n) const;
   const std::vector<std::wstring>& GroupsAt(const Match& match) const;
   int32_t BytePosition(const Match& match, const GbkText& text) const;
 
   ComApartment apartment_;  // declared first: outlives the COM references
   ComPtr<IDispatch> expression_;
+  ComPtr<IDispatch> found_;  // the class's global matches the matches were taken from
   Variant subject_;
   std::vector<Match> matches_;
   std::wstring pattern_;  // as the class took it

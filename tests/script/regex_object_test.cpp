@@ -177,6 +177,9 @@ TEST(RegexObject, GlobalEmptyMatchesStepAsInJavaScript) {
       {"(a)\\1*", "aaab", false, {{0, "aaa"}}, "[aaa|a]b", "[a]b"},
       {"x*", "", false, {{0, ""}}, "[|$1]", "[$1]"},
       {"(a)|b", "ab", false, {{0, "a"}, {1, "b"}}, "[a|a][b|]", "[a][]"},
+      {"a{0,2}", "aab", false, {{0, "aa"}, {2, ""}, {3, ""}}, "[aa|$1][|$1]b[|$1]", "[$1][$1]b[$1]"},
+      {"\\x61*", "aab", false, {{0, "aa"}, {2, ""}, {3, ""}}, "[aa|$1][|$1]b[|$1]", "[$1][$1]b[$1]"},
+      {"(a|)", "ab", false, {{0, "a"}, {1, ""}, {2, ""}}, "[a|a][|]b[|]", "[a][]b[]"},
       {"[0-9]*", "a12b", false, {{0, ""}, {1, "12"}, {3, ""}, {4, ""}}, "[|$1]a[12|$1][|$1]b[|$1]",
        "[$1]a[$1][$1]b[$1]"},
   };
@@ -212,6 +215,36 @@ TEST(RegexObject, ManyEmptyMatchesEndQuickly) {
   ASSERT_TRUE(re.Create("a*", subject));
   EXPECT_EQ(re.GetMatchCount(), 20001);
   EXPECT_EQ(re.Replace("-").size(), 40001u);
+}
+
+// Long matches and many groups over a long subject: every match and group
+// comes back right, and the run ends well within a test's time, without
+// trying the pattern again at each position or once more per match.
+TEST(RegexObject, LongSubjectsMatchAndReplaceInOnePass) {
+  RegexObject re;
+  const GbkText run(200000, 'a');
+  ASSERT_TRUE(re.Create("a+", run + " b " + "aa"));
+  ASSERT_EQ(re.GetMatchCount(), 2);
+  int32_t position = -1;
+  EXPECT_EQ(re.GetMatchText(1, &position), run);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(re.GetMatchText(2, &position), "aa");
+  EXPECT_EQ(position, 200003);
+  EXPECT_EQ(re.Replace("<$&>"), "<" + run + "> b <aa>");
+
+  GbkText digits, swapped;
+  for (int i = 0; i < 20000; ++i) {
+    const char a = static_cast<char>('0' + i % 10), b = static_cast<char>('0' + i / 10 % 10);
+    digits += {a, b};
+    swapped += {b, a};
+  }
+  ASSERT_TRUE(re.Create("(\\d)(\\d)", digits));
+  ASSERT_EQ(re.GetMatchCount(), 20000);
+  EXPECT_EQ(re.Replace("$2$1"), swapped);
+  EXPECT_EQ(re.GetSubMatchText(19999, 1, &position), "8");
+  EXPECT_EQ(position, 39996);
+  EXPECT_EQ(re.GetSubMatchText(19999, 2, &position), "9");
+  EXPECT_EQ(position, 39997);
 }
 
 TEST(RegexObject, CreateAgainReplacesTheRun) {

@@ -9,18 +9,16 @@
 // each position); `a*` over b's shows it, against the empty pattern's floor.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "seconds_now.h"
 #include "script/dispatch.h"
 #include "script/regex_object.h"
 #include "win/com_apartment.h"
 #include "win/wide_text.h"
 
 namespace {
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // The class alone: a global Execute, every match's Value and FirstIndex read.
 double Floor(const GbkText& pattern, const GbkText& subject, int& count) {
@@ -30,7 +28,7 @@ double Floor(const GbkText& pattern, const GbkText& subject, int& count) {
   PutProperty(re.Get(), L"Global", Variant::Bool(true));
   PutProperty(re.Get(), L"Pattern", Variant::Text(GbkToUtf16<wchar_t>(pattern)));
   const Variant text = Variant::Text(GbkToUtf16<wchar_t>(subject));
-  const double start = Now();
+  const double start = SecondsNow();
   Variant result, total;
   if (FAILED(CallMethod(re.Get(), L"Execute", {&text}, &result))) return 0;
   const ComPtr<IDispatch> matches = DispatchOf(result);
@@ -46,16 +44,16 @@ double Floor(const GbkText& pattern, const GbkText& subject, int& count) {
       GetProperty(match.Get(), L"FirstIndex", index);
     }
   }
-  return Now() - start;
+  return SecondsNow() - start;
 }
 
 void Row(const char* name, const GbkText& pattern, const GbkText& subject, const GbkText& replacement,
          const GbkText& floor_pattern) {
   RegexObject re;
-  const double start = Now();
+  const double start = SecondsNow();
   re.Create(pattern, subject);
   const size_t replaced = re.Replace(replacement).size();
-  const double object = Now() - start;
+  const double object = SecondsNow() - start;
   int floor_count = 0;
   const double floor = Floor(floor_pattern, subject, floor_count);
   std::printf("%-40s %7d matches %9.1f ms  floor %8.1f ms (%d)  %5.1fx  (%zu bytes out)\n", name,

@@ -30,6 +30,7 @@
 
 #include "../tests/script/script_test_support.h"
 #include "../tests/test_support.h"
+#include "seconds_now.h"
 #include "relogin/account_list.h"
 #include "relogin/account_path.h"
 #include "script/json_literal.h"
@@ -41,16 +42,7 @@ namespace {
 const char kCachedLogin[] = "正在执行缓存登录";
 const char kLoginFailed[] = "登录失败，缓存未失效，请重新登录";
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency;
-}
+double Now() { return SecondsNow(); }
 
 double Ms(double seconds) { return seconds * 1000.0; }
 
